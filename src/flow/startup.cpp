@@ -1,0 +1,25 @@
+#include "flow/startup.h"
+
+#include "flow/menu.h"
+
+namespace tupix {
+
+void startUp(Courseware& cw) {
+  cw.keyboard.disableBreakKeys();
+  for (int n = 1; n <= 10; ++n) cw.keyboard.setFunctionKey(n, "");
+  cw.enterGlyph = {'\x11', '\xC4', '\xD9'};
+  cw.keyboard.setFunctionKey(10, "width 80");
+  cw.screen.setScreen(0, 0, 0);
+  cw.screen.setWidth(40);
+  showPleaseWait(cw);
+  cw.keyboard.setKeyLine(false);
+  // The introduction is not there yet: the menu follows the notice.
+  runMenu(cw);
+}
+
+void showPleaseWait(Courseware& cw) {
+  cw.screen.locate(13, 13, 0);
+  cw.screen.printLine("Please wait...");
+}
+
+}  // namespace tupix

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "flow/courseware.h"
+
+namespace tupix {
+
+// From launch to the introduction (and, for now, straight on into the menu). Never returns.
+[[noreturn]] void startUp(Courseware& cw);
+
+// "Please wait..." at row 13, column 13, cursor hidden, in the current mode and colours.
+void showPleaseWait(Courseware& cw);
+
+}  // namespace tupix

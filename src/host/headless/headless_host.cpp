@@ -1,0 +1,52 @@
+#include "host/headless/headless_host.h"
+
+#include <algorithm>
+
+#include "machine/program_end.h"
+
+namespace tupix {
+
+HeadlessHost::HeadlessHost(std::vector<KeyToken> keys, Tick idleLimit, Recorder& recorder)
+    : keys_(std::move(keys)), idleLimit_(idleLimit), recorder_(recorder) {}
+
+void HeadlessHost::type(KeyboardBuffer& keys) {
+  const KeyToken& token = keys_[next_++];
+  lastTyped_ = now_;
+  if (token.ctrlBreak)
+    keys.ctrlBreak();
+  else
+    keys.push(token.key);  // a full buffer refuses it, as the BIOS does
+}
+
+void HeadlessHost::advanceTo(Tick tick, KeyboardBuffer& keys) {
+  while (next_ < keys_.size() && keys_[next_].at != kNever && keys_[next_].at <= tick) {
+    now_ = std::max(now_, keys_[next_].at);
+    type(keys);
+  }
+  now_ = std::max(now_, tick);
+}
+
+void HeadlessHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
+  if (next_ < keys_.size() && keys_[next_].at == kNever) {
+    // Typed now; this poll still finds nothing, the next one finds the key.
+    type(keys);
+    return;
+  }
+  Tick idleEnd = kNever;
+  if (allKeysTyped()) {
+    Tick since = std::max(emptySince, lastTyped_);
+    idleEnd = since + idleLimit_ < since ? kNever : since + idleLimit_;
+    if (now_ >= idleEnd) {
+      ProgramEnd end;
+      end.kind = ProgramEnd::Kind::Idle;
+      throw end;
+    }
+  }
+  Tick nextKey = next_ < keys_.size() ? keys_[next_].at : kNever;
+  Tick target = std::min({until, nextKey, idleEnd});
+  if (target != kNever && target > now_) advanceTo(target, keys);
+}
+
+void HeadlessHost::sleepUntil(KeyboardBuffer& keys, Tick tick) { advanceTo(tick, keys); }
+
+}  // namespace tupix

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/types.h"
+
+namespace tupix {
+
+// One token of a key list: a keystroke (or Ctrl-Break), typed when the program waits or at a
+// given tick.
+struct KeyToken {
+  Keystroke key;
+  bool ctrlBreak = false;
+  Tick at = kNever;  // kNever: typed at the program's next wait
+};
+
+// The keystroke the PC keyboard gives for a key name ("esc", "f10", "ctrl-c") or a single
+// printable character ("+"); nullopt for a name that is not a key. "ctrl-break" is not a
+// keystroke: see parseKeyList.
+std::optional<Keystroke> keystrokeForName(std::string_view name);
+
+// The scan code of the key that types a printable ASCII character on the US layout.
+std::optional<std::uint8_t> scanCodeFor(char character);
+
+// Parses a blank-separated list such as "space @1300:+ enter". On a bad token, returns
+// nullopt and says why in `error`.
+std::optional<std::vector<KeyToken>> parseKeyList(std::string_view list, std::string& error);
+
+}  // namespace tupix

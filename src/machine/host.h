@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string_view>
+
+#include "machine/cga.h"
+#include "machine/keyboard_buffer.h"
+#include "machine/types.h"
+
+namespace tupix {
+
+// Where the emulated PC meets the real world: the clock, the keys, and whoever watches the run.
+// A headless host runs on a virtual clock; a window host on the real one.
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  virtual Tick now() const = 0;
+
+  // The program polled an empty keyboard. The host may type keys into `keys` and may let time
+  // pass, but never beyond `until`, where the machine changes by itself (a tone ends).
+  // `emptySince` is the tick of the first poll of the current run of empty polls. The host may
+  // end the run here by throwing ProgramEnd.
+  virtual void idle(KeyboardBuffer& keys, Tick until, Tick emptySince) = 0;
+
+  // The program cannot go on before `tick` (it waits for a tone to run out). Keys that arrive
+  // meanwhile go into `keys`.
+  virtual void sleepUntil(KeyboardBuffer& keys, Tick tick) = 0;
+
+  // One event of the run, such as "mode 4" or "key 2b".
+  virtual void trace(Tick tick, std::string_view event) {
+    (void)tick;
+    (void)event;
+  }
+
+  // A warning for the person running the program (standard error on every host).
+  virtual void warn(std::string_view text);
+
+  // The program waits with something new on the screen.
+  virtual void screenWaiting(const Cga& cga) { (void)cga; }
+
+  // The program is over; the screen as it was left.
+  virtual void ended(const Cga& cga) { (void)cga; }
+};
+
+}  // namespace tupix

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "machine/cga.h"
+#include "machine/dos.h"
+#include "machine/host.h"
+#include "machine/keyboard_buffer.h"
+#include "machine/types.h"
+
+namespace tupix {
+
+// The two interrupt vectors this program changes: Ctrl-Break (1Bh) and Print-Screen (05h).
+struct BreakVectors {
+  bool ctrlBreakInert = false;
+  bool printScreenInert = false;
+};
+
+// The emulated PC: display adapter, keyboard buffer, disk, interrupt vectors, and the host it
+// runs on. It starts as at a DOS prompt: BIOS mode 3.
+class Machine {
+ public:
+  explicit Machine(Host& host, std::filesystem::path directory = ".", int launchMode = 3);
+
+  Cga cga;
+  KeyboardBuffer keyboard;
+  Dos dos;
+  BreakVectors vectors;
+
+  Host& host() { return host_; }
+  Tick now() const { return host_.now(); }
+  void trace(std::string_view event) { host_.trace(now(), event); }
+
+  // The tick at which the machine next changes by itself (a tone ends); kNever when idle.
+  Tick nextSelfChange() const { return selfChange_; }
+  void setNextSelfChange(Tick tick) { selfChange_ = tick; }
+
+  // Bookkeeping of keyboard polls: a poll that finds nothing after the program received a key
+  // or changed the screen is a "wait", where the host may show or dump the screen; then the
+  // host gets its chance to type keys or let time pass.
+  void polledEmpty();
+  void polledKey();
+
+ private:
+  Host& host_;
+  Tick selfChange_ = kNever;
+  std::uint64_t screenAtPoll_ = ~std::uint64_t{0};
+  bool keySincePoll_ = false;
+  bool inEmptyRun_ = false;
+  Tick emptySince_ = 0;
+};
+
+}  // namespace tupix

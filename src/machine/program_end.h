@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace tupix {
+
+// How a module program is started once this program is gone.
+enum class ModuleKind {
+  HostExecutable,  // replaced by execve
+  DosProgram,      // handed to a DOS emulator
+  ExeError,        // "Error in EXE file" after the end-of-program work
+};
+
+// The operations that never return (exit, hand-over, fatal error, the host's idle limit) throw
+// this value; the run's one catch turns it into the end-of-program work. It deliberately does
+// not derive from std::exception so that nothing else catches it by accident.
+struct ProgramEnd {
+  enum class Kind { Exit, Fatal, HandOver, Idle };
+  Kind kind = Kind::Exit;
+  int status = 0;
+
+  // Fatal: the report's message and location.
+  std::string message;
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+
+  // HandOver: the module file as found in the current directory.
+  ModuleKind module = ModuleKind::HostExecutable;
+  std::string moduleName;
+  std::filesystem::path modulePath;
+  std::filesystem::path emulator;  // DosProgram: the emulator to run it with
+};
+
+}  // namespace tupix

@@ -1,0 +1,36 @@
+#include "services/fatal_error.h"
+
+#include <string>
+
+#include "machine/program_end.h"
+
+namespace tupix {
+
+std::string_view errorMessage(ErrorCode code) {
+  switch (code) {
+    case ErrorCode::IllegalFunctionCall: return "Illegal function call";
+    case ErrorCode::Overflow: return "Overflow";
+    case ErrorCode::OutOfMemory: return "Out of memory";
+    case ErrorCode::SubscriptOutOfRange: return "Subscript out of range";
+    case ErrorCode::OutOfStringSpace: return "Out of string space";
+    case ErrorCode::BadFileNumber: return "Bad file number";
+    case ErrorCode::FileNotFound: return "File not found";
+    case ErrorCode::BadFileMode: return "Bad file mode";
+    case ErrorCode::InputPastEnd: return "Input past end";
+    case ErrorCode::DiskNotReady: return "Disk not Ready";
+    case ErrorCode::DiskMediaError: return "Disk Media Error";
+  }
+  return "Illegal function call";
+}
+
+void fatalError(ErrorCode code, Location where) {
+  ProgramEnd end;
+  end.kind = ProgramEnd::Kind::Fatal;
+  end.status = static_cast<int>(code);
+  end.message = std::string(errorMessage(code));
+  end.segment = where.segment;
+  end.offset = where.offset;
+  throw end;
+}
+
+}  // namespace tupix

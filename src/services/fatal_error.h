@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tupix {
+
+// The platform's error numbers; the exit status of a run that ends in the report.
+enum class ErrorCode : int {
+  IllegalFunctionCall = 5,
+  Overflow = 6,
+  OutOfMemory = 7,
+  SubscriptOutOfRange = 9,
+  OutOfStringSpace = 14,
+  BadFileNumber = 52,
+  FileNotFound = 53,
+  BadFileMode = 54,
+  InputPastEnd = 62,
+  DiskNotReady = 71,
+  DiskMediaError = 72,
+};
+
+std::string_view errorMessage(ErrorCode code);
+
+// Where a failure happened, shown as SSSS:OOOO in the report: a fixed code per operation.
+struct Location {
+  std::uint16_t segment;
+  std::uint16_t offset;
+};
+
+namespace at {
+inline constexpr Location setScreen{0x0D2F, 0x0113};
+inline constexpr Location setWidth{0x0D2F, 0x0129};
+inline constexpr Location setColors{0x0D2F, 0x0147};
+inline constexpr Location locate{0x0D2F, 0x0165};
+inline constexpr Location setFunctionKey{0x0D2F, 0x0183};
+inline constexpr Location handOver{0x0A1C, 0x02E4};
+}  // namespace at
+
+// Ends the program with the fatal error report: throws ProgramEnd, never returns.
+[[noreturn]] void fatalError(ErrorCode code, Location where);
+
+}  // namespace tupix

@@ -1,0 +1,81 @@
+#include "services/platform.h"
+
+#include <cstdio>
+#include <string>
+
+namespace tupix {
+
+Platform::Platform(Machine& machine, TextScreen& screen, Keyboard& keyboard)
+    : machine_(machine), screen_(screen), keyboard_(keyboard) {}
+
+void Platform::prepare() {
+  screen_.prepare();
+  keyboard_.prepare();
+  // Its own Ctrl-Break handler is in place until the program makes the key inert.
+  machine_.vectors.ctrlBreakInert = false;
+}
+
+void Platform::endOfProgram(bool restoreMode) {
+  screen_.lineEnd();
+  machine_.dos.closeAll();
+  screen_.setKeyLine(false);
+  if (restoreMode) screen_.restoreStartMode();
+  if (stopMusic_) stopMusic_();
+  screen_.showStandardCursor();
+  // Ctrl-Break gets its vector back; Print-Screen's was never saved and stays inert.
+  machine_.vectors.ctrlBreakInert = false;
+}
+
+void Platform::reportFatal(const ProgramEnd& end) {
+  char location[16];
+  std::snprintf(location, sizeof location, "%04X:%04X", end.segment, end.offset);
+  screen_.lineEnd();
+  screen_.write(end.message + " at address " + location);
+  screen_.lineEnd();
+  machine_.trace("fatal " + end.message);
+}
+
+void Platform::traceExit(int status) { machine_.trace("exit " + std::to_string(status)); }
+
+ProgramEnd Platform::finish(const ProgramEnd& end) {
+  ProgramEnd result = end;
+  switch (end.kind) {
+    case ProgramEnd::Kind::Exit:
+      endOfProgram(true);
+      machine_.host().ended(machine_.cga);
+      traceExit(end.status);
+      break;
+    case ProgramEnd::Kind::Fatal:
+      reportFatal(end);
+      endOfProgram(false);
+      machine_.host().ended(machine_.cga);
+      traceExit(end.status);
+      break;
+    case ProgramEnd::Kind::HandOver:
+      endOfProgram(true);
+      if (end.module == ModuleKind::ExeError) {
+        // The loader has already overwritten this program; DOS reports and takes over.
+        machine_.trace("handover " + end.moduleName);
+        screen_.lineEnd();
+        screen_.write("Error in EXE file");
+        screen_.lineEnd();
+        machine_.host().ended(machine_.cga);
+        result.kind = ProgramEnd::Kind::Exit;
+        result.status = 1;
+        traceExit(1);
+        break;
+      }
+      machine_.host().ended(machine_.cga);
+      machine_.trace("handover " + end.moduleName);
+      break;
+    case ProgramEnd::Kind::Idle:
+      machine_.trace("idle");
+      machine_.host().ended(machine_.cga);
+      result.status = 0;
+      traceExit(0);
+      break;
+  }
+  return result;
+}
+
+}  // namespace tupix

@@ -1,0 +1,78 @@
+#include "support/harness.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <stdexcept>
+
+#include "flow/run.h"
+
+namespace tupix::harness {
+
+TempDir::TempDir() {
+  static std::atomic<int> counter{0};
+  path_ = std::filesystem::temp_directory_path() /
+          ("tupix-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path TempDir::write(std::string_view name, std::string_view content,
+                                     int mode) const {
+  std::filesystem::path file = path_ / std::string(name);
+  std::ofstream(file, std::ios::binary) << content;
+  ::chmod(file.c_str(), static_cast<mode_t>(mode));
+  return file;
+}
+
+void TracingHost::trace(Tick tick, std::string_view event) {
+  lines.push_back(std::to_string(tick) + " " + std::string(event));
+  HeadlessHost::trace(tick, event);
+}
+
+std::vector<KeyToken> keys(std::string_view list) {
+  std::string error;
+  std::optional<std::vector<KeyToken>> tokens = parseKeyList(list, error);
+  if (!tokens) throw std::invalid_argument(error);
+  return *tokens;
+}
+
+ProgramRun::ProgramRun(std::string_view keyList, std::filesystem::path folder, Tick idleLimit)
+    : host(keys(keyList), idleLimit, recorder), machine(host, std::move(folder)), cw(machine) {
+  machine.dos.setProgramSearchPath("");
+}
+
+ProgramEnd ProgramRun::run() { return runCourseware(cw); }
+
+std::string ProgramRun::row(int r) const {
+  std::string text;
+  const Cga& cga = machine.cga;
+  for (int c = 0; c < cga.columns(); ++c)
+    text += static_cast<char>(cga.cell(cga.visualPage(), r - 1, c).code);
+  return text;
+}
+
+std::uint8_t ProgramRun::attribute(int r, int c) const {
+  return machine.cga.cell(machine.cga.visualPage(), r - 1, c - 1).attribute;
+}
+
+std::vector<std::string> ProgramRun::events() const {
+  std::vector<std::string> out;
+  for (const std::string& line : host.lines) out.push_back(line.substr(line.find(' ') + 1));
+  return out;
+}
+
+bool ProgramRun::traced(std::string_view event) const {
+  std::vector<std::string> all = events();
+  return std::find(all.begin(), all.end(), event) != all.end();
+}
+
+}  // namespace tupix::harness

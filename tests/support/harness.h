@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flow/courseware.h"
+#include "host/headless/headless_host.h"
+#include "host/recorder.h"
+#include "machine/machine.h"
+#include "machine/program_end.h"
+
+namespace tupix::harness {
+
+// A folder of its own for one test, removed afterwards.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  // Writes a file into the folder; `mode` as for chmod.
+  std::filesystem::path write(std::string_view name, std::string_view content, int mode = 0644) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A headless host that keeps its trace in memory.
+class TracingHost : public HeadlessHost {
+ public:
+  TracingHost(std::vector<KeyToken> keys, Tick idleLimit, Recorder& recorder)
+      : HeadlessHost(std::move(keys), idleLimit, recorder) {}
+  void trace(Tick tick, std::string_view event) override;
+  void warn(std::string_view text) override { warnings.emplace_back(text); }
+
+  std::vector<std::string> lines;  // "TICK EVENT"
+  std::vector<std::string> warnings;
+};
+
+// One whole program run on a headless host in a folder, inspected afterwards.
+class ProgramRun {
+ public:
+  explicit ProgramRun(std::string_view keys = "", std::filesystem::path folder = ".",
+               Tick idleLimit = 20000);
+
+  // Runs the courseware to its end.
+  ProgramEnd run();
+
+  // Row r (1-25) of the visual page as code page 437 bytes.
+  std::string row(int r) const;
+  std::uint8_t attribute(int r, int c) const;
+  // Trace events without their ticks.
+  std::vector<std::string> events() const;
+  bool traced(std::string_view event) const;
+
+  Recorder recorder;
+  TracingHost host;
+  Machine machine;
+  Courseware cw;
+};
+
+std::vector<KeyToken> keys(std::string_view list);
+
+}  // namespace tupix::harness
