@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "machine/machine.h"
 #include "services/keyboard.h"
+#include "services/music.h"
 #include "services/platform.h"
 #include "services/text_screen.h"
 
@@ -19,12 +21,27 @@ struct Caption {
 // variables, which start at 0 or empty as at launch.
 struct Courseware {
   explicit Courseware(Machine& pc)
-      : machine(pc), screen(pc), keyboard(pc, screen), platform(pc, screen, keyboard) {}
+      : machine(pc), screen(pc), keyboard(pc, screen), music(pc), platform(pc, screen, keyboard) {
+    platform.setMusicStop([this] { music.stopAll(); });
+    screen.setBell([this] { music.startTone(800, 128); });
+  }
+  Courseware(const Courseware&) = delete;
+  Courseware& operator=(const Courseware&) = delete;
 
   Machine& machine;
   TextScreen screen;
   Keyboard keyboard;
+  MusicPlayer music;
   Platform platform;
+
+  // The introduction: the script's lines (entry 0 stays empty), its open file, and the
+  // viewer's position and keys.
+  static constexpr int kScriptEntries = 501;
+  std::array<std::string, kScriptEntries> scriptLines;
+  int scriptFile = -1;
+  std::int16_t scriptPos = 0;
+  std::string pageKey;
+  std::string animationKey;
 
   std::string enterGlyph;
   std::array<Caption, 4> captionTable;

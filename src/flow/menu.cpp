@@ -12,7 +12,7 @@ namespace tupix {
 namespace {
 
 constexpr std::array<std::string_view, 4> kMenuCaptions = {"Introduction", "Practice Lab",
-                                                            "Laboratory", "Exit"};
+                                                           "Laboratory", "Exit"};
 constexpr std::array<std::string_view, 3> kModuleNames = {"TUPIX", "NUMO", "RIV"};
 constexpr int kExitChoice = 3;
 
@@ -111,9 +111,12 @@ void exitProgram(Courseware& cw) {
 void handOver(Courseware& cw, std::string_view moduleName) {
   DosName name = parseDosName(moduleName);
   switch (name.problem) {
-    case DosName::Problem::None: break;
-    case DosName::Problem::Path: fatalError(ErrorCode::FileNotFound, at::handOver);
-    default: fatalError(ErrorCode::BadFileNumber, at::handOver);
+    case DosName::Problem::None:
+      break;
+    case DosName::Problem::Path:
+      fatalError(ErrorCode::FileNotFound, at::handOver);
+    default:
+      fatalError(ErrorCode::BadFileNumber, at::handOver);
   }
   std::string fileName = name.name + "." + (name.extension.empty() ? "EXE" : name.extension);
   std::optional<std::filesystem::path> path = cw.machine.dos.find(fileName);

@@ -33,8 +33,8 @@ std::string screenText(const Cga& cga) {
   if (cga.mode() == 6) {
     std::snprintf(line, sizeof line, "mode 6 %dx200\n", width);
   } else {
-    std::snprintf(line, sizeof line, "mode %d %dx200 background %d palette %d\n", cga.mode(),
-                  width, cga.colourSelect() & 15, (cga.colourSelect() & 0x20) ? 1 : 0);
+    std::snprintf(line, sizeof line, "mode %d %dx200 background %d palette %d\n", cga.mode(), width,
+                  cga.colourSelect() & 15, (cga.colourSelect() & 0x20) ? 1 : 0);
   }
   out += line;
   out.reserve(out.size() + static_cast<std::size_t>(width + 1) * Cga::kPictureHeight);

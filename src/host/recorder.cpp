@@ -10,7 +10,9 @@
 
 namespace tupix {
 
-Recorder::~Recorder() { close(); }
+Recorder::~Recorder() {
+  close();
+}
 
 bool Recorder::openTrace(const std::filesystem::path& path, std::string& error) {
   trace_ = std::fopen(path.c_str(), "w");
@@ -25,8 +27,8 @@ bool Recorder::setDumpFolder(const std::filesystem::path& folder, std::string& e
   std::error_code problem;
   std::filesystem::create_directories(folder, problem);
   if (problem || !std::filesystem::is_directory(folder)) {
-    error = "cannot use " + folder.string() + " for dumps: " +
-            (problem ? problem.message() : std::string("not a directory"));
+    error = "cannot use " + folder.string() +
+            " for dumps: " + (problem ? problem.message() : std::string("not a directory"));
     return false;
   }
   dumpFolder_ = folder;

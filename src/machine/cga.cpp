@@ -22,16 +22,22 @@ void Cga::setMode(int biosMode) {
   touch();
 }
 
-int Cga::columns() const { return (mode_ == 0 || mode_ == 1 || mode_ == 4 || mode_ == 5) ? 40 : 80; }
+int Cga::columns() const {
+  return (mode_ == 0 || mode_ == 1 || mode_ == 4 || mode_ == 5) ? 40 : 80;
+}
 
 int Cga::pageCount() const {
   if (isGraphics()) return 1;
   return columns() == 40 ? 8 : 4;
 }
 
-int Cga::pictureWidth() const { return mode_ == 6 ? 640 : 320; }
+int Cga::pictureWidth() const {
+  return mode_ == 6 ? 640 : 320;
+}
 
-int Cga::bitsPerPixel() const { return mode_ == 6 ? 1 : 2; }
+int Cga::bitsPerPixel() const {
+  return mode_ == 6 ? 1 : 2;
+}
 
 int Cga::cellIndex(int page, int row, int column) const {
   int pageCells = columns() == 40 ? 1024 : 2048;

@@ -31,10 +31,10 @@ class Cga {
   int mode() const { return mode_; }
   bool isText() const { return mode_ <= 3; }
   bool isGraphics() const { return !isText(); }
-  int columns() const;        // character cells a row: 40 or 80
-  int pageCount() const;      // 8, 4 or 1
-  int pictureWidth() const;   // pixels: 320 (modes 4, 5) or 640 (mode 6)
-  int bitsPerPixel() const;   // 2 or 1
+  int columns() const;       // character cells a row: 40 or 80
+  int pageCount() const;     // 8, 4 or 1
+  int pictureWidth() const;  // pixels: 320 (modes 4, 5) or 640 (mode 6)
+  int bitsPerPixel() const;  // 2 or 1
 
   // Text memory of a page.
   Cell cell(int page, int row, int column) const;

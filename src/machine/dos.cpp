@@ -13,7 +13,9 @@ namespace tupix {
 
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -71,8 +73,8 @@ ProgramFile inspectProgram(const std::filesystem::path& path) {
   if (error) fileSize = got;
 
   bool executable = ::access(path.c_str(), X_OK) == 0;
-  bool elf = got >= 4 && header[0] == 0x7F && header[1] == 'E' && header[2] == 'L' &&
-             header[3] == 'F';
+  bool elf =
+      got >= 4 && header[0] == 0x7F && header[1] == 'E' && header[2] == 'L' && header[3] == 'F';
   bool script = got >= 2 && header[0] == '#' && header[1] == '!';
   if ((elf || script) && executable) {
     result.kind = ProgramFile::Kind::HostExecutable;
@@ -84,7 +86,9 @@ ProgramFile inspectProgram(const std::filesystem::path& path) {
       result.truncated = true;
       return result;
     }
-    auto word = [&](int at) { return static_cast<std::uint32_t>(header[at] | header[at + 1] << 8); };
+    auto word = [&](int at) {
+      return static_cast<std::uint32_t>(header[at] | header[at + 1] << 8);
+    };
     std::uint32_t lastPageBytes = word(2);
     std::uint32_t pages = word(4);
     std::uint32_t relocations = word(6);
@@ -105,7 +109,9 @@ ProgramFile inspectProgram(const std::filesystem::path& path) {
 
 Dos::Dos(std::filesystem::path directory) : directory_(std::move(directory)) {}
 
-Dos::~Dos() { closeAll(); }
+Dos::~Dos() {
+  closeAll();
+}
 
 std::optional<std::filesystem::path> Dos::find(std::string_view name) const {
   if (name.empty() || name.find_first_of("/\\") != std::string_view::npos || name == "." ||

@@ -5,6 +5,8 @@
 
 namespace tupix {
 
-const std::uint8_t* fontGlyph(std::uint8_t code) { return &gfxPrimitivesFontdata[code * 8]; }
+const std::uint8_t* fontGlyph(std::uint8_t code) {
+  return &gfxPrimitivesFontdata[code * 8];
+}
 
 }  // namespace tupix

@@ -36,7 +36,8 @@ void renderText(const Cga& cga, const RenderOptions& options, Frame& frame) {
         // 8-line cells show scan lines start..stop of the cursor.
         if (cursorHere && line >= cga.cursorStart() && line <= cga.cursorStop()) bits = 0xFF;
         std::uint8_t* out = &frame.colours[(row * 8 + line) * frame.width + column * 8];
-        for (int bit = 0; bit < 8; ++bit) out[bit] = (bits & (0x80 >> bit)) ? foreground : background;
+        for (int bit = 0; bit < 8; ++bit)
+          out[bit] = (bits & (0x80 >> bit)) ? foreground : background;
       }
     }
   }

@@ -8,17 +8,28 @@ namespace tupix {
 
 std::string_view errorMessage(ErrorCode code) {
   switch (code) {
-    case ErrorCode::IllegalFunctionCall: return "Illegal function call";
-    case ErrorCode::Overflow: return "Overflow";
-    case ErrorCode::OutOfMemory: return "Out of memory";
-    case ErrorCode::SubscriptOutOfRange: return "Subscript out of range";
-    case ErrorCode::OutOfStringSpace: return "Out of string space";
-    case ErrorCode::BadFileNumber: return "Bad file number";
-    case ErrorCode::FileNotFound: return "File not found";
-    case ErrorCode::BadFileMode: return "Bad file mode";
-    case ErrorCode::InputPastEnd: return "Input past end";
-    case ErrorCode::DiskNotReady: return "Disk not Ready";
-    case ErrorCode::DiskMediaError: return "Disk Media Error";
+    case ErrorCode::IllegalFunctionCall:
+      return "Illegal function call";
+    case ErrorCode::Overflow:
+      return "Overflow";
+    case ErrorCode::OutOfMemory:
+      return "Out of memory";
+    case ErrorCode::SubscriptOutOfRange:
+      return "Subscript out of range";
+    case ErrorCode::OutOfStringSpace:
+      return "Out of string space";
+    case ErrorCode::BadFileNumber:
+      return "Bad file number";
+    case ErrorCode::FileNotFound:
+      return "File not found";
+    case ErrorCode::BadFileMode:
+      return "Bad file mode";
+    case ErrorCode::InputPastEnd:
+      return "Input past end";
+    case ErrorCode::DiskNotReady:
+      return "Disk not Ready";
+    case ErrorCode::DiskMediaError:
+      return "Disk Media Error";
   }
   return "Illegal function call";
 }

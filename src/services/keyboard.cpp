@@ -70,7 +70,9 @@ void Keyboard::setFunctionKey(int n, std::string_view text) {
   screen_.redrawKeyLine();
 }
 
-void Keyboard::flushKeys() { machine_.keyboard.flush(); }
+void Keyboard::flushKeys() {
+  machine_.keyboard.flush();
+}
 
 void Keyboard::disableBreakKeys() {
   machine_.vectors.ctrlBreakInert = true;

@@ -35,7 +35,9 @@ void Platform::reportFatal(const ProgramEnd& end) {
   machine_.trace("fatal " + end.message);
 }
 
-void Platform::traceExit(int status) { machine_.trace("exit " + std::to_string(status)); }
+void Platform::traceExit(int status) {
+  machine_.trace("exit " + std::to_string(status));
+}
 
 ProgramEnd Platform::finish(const ProgramEnd& end) {
   ProgramEnd result = end;

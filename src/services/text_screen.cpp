@@ -78,9 +78,15 @@ void TextScreen::setScreen(Arg mode, Arg burst, Arg activePage, Arg visualPage) 
   bool burstOn = record.burst != 0;
   int bios = 0;
   switch (record.mode) {
-    case 0: bios = (width_ == 40 ? 0 : 2) + (burstOn ? 1 : 0); break;
-    case 1: bios = burstOn ? 5 : 4; break;
-    default: bios = 6; break;
+    case 0:
+      bios = (width_ == 40 ? 0 : 2) + (burstOn ? 1 : 0);
+      break;
+    case 1:
+      bios = burstOn ? 5 : 4;
+      break;
+    default:
+      bios = 6;
+      break;
   }
 
   modeRecord_ = record;
@@ -115,8 +121,8 @@ void TextScreen::setColors(Arg first, Arg second, Arg third) {
     graphicsBackground_ = background;
     palette_ = palette1 ? 1 : 0;
     clearAttribute_ = 0;
-    cga.setColourSelect(static_cast<std::uint8_t>((background & 15) | ((background & 8) ? 0x10 : 0) |
-                                                  (palette1 ? 0x20 : 0)));
+    cga.setColourSelect(static_cast<std::uint8_t>(
+        (background & 15) | ((background & 8) ? 0x10 : 0) | (palette1 ? 0x20 : 0)));
     return;
   }
   if (!inRange(first, 0, 31) || !inRange(second, 0, 15) || !inRange(third, 0, 15))
@@ -124,9 +130,8 @@ void TextScreen::setColors(Arg first, Arg second, Arg third) {
   if (first) textForeground_ = *first;
   if (second) textBackground_ = *second;
   if (third) border_ = *third;
-  std::uint8_t attribute = static_cast<std::uint8_t>((textForeground_ >= 16 ? 128 : 0) +
-                                                     16 * (textBackground_ % 8) +
-                                                     textForeground_ % 16);
+  std::uint8_t attribute = static_cast<std::uint8_t>(
+      (textForeground_ >= 16 ? 128 : 0) + 16 * (textBackground_ % 8) + textForeground_ % 16);
   printAttribute_ = attribute;
   clearAttribute_ = attribute;
   cga.setColourSelect(static_cast<std::uint8_t>(border_ + (textBackground_ >= 8 ? 16 : 0)));
@@ -203,8 +208,7 @@ void TextScreen::putCharacter(std::uint8_t code) {
       }
       break;
     default:
-      machine_.cga.writeChar(activePage_, cursorRow_ - 1, cursorColumn_ - 1, code,
-                             printAttribute_);
+      machine_.cga.writeChar(activePage_, cursorRow_ - 1, cursorColumn_ - 1, code, printAttribute_);
       advanceColumn();
       break;
   }
@@ -250,7 +254,8 @@ void TextScreen::redrawKeyLine() {
     cga.writeChar(activePage_, kRow, column, static_cast<std::uint8_t>(label[0]), clearAttribute_);
     std::string text = keyTexts_ ? (*keyTexts_)[key] : std::string();
     for (int i = 0; i < 6; ++i) {
-      std::uint8_t code = i < static_cast<int>(text.size()) ? static_cast<std::uint8_t>(text[i]) : ' ';
+      std::uint8_t code =
+          i < static_cast<int>(text.size()) ? static_cast<std::uint8_t>(text[i]) : ' ';
       if (code < 32) code = ' ';
       cga.writeChar(activePage_, kRow, column + 1 + i, code, 0x70);
     }

@@ -37,7 +37,7 @@ class TextScreen {
   void write(std::string_view text);  // every character as print does, without the fit test
   void setKeyLine(bool on);
   void redrawKeyLine();
-  void restoreStartMode();     // startMode selected again if the mode differs
+  void restoreStartMode();  // startMode selected again if the mode differs
   void showStandardCursor();
 
   // What is sounded for code 7.

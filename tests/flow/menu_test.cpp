@@ -1,6 +1,7 @@
+#include "flow/menu.h"
+
 #include <gtest/gtest.h>
 
-#include "flow/menu.h"
 #include "support/harness.h"
 
 namespace tupix {
@@ -65,11 +66,11 @@ TEST(Menu, SpaceMovesTheHighlightAndOtherKeysAreIgnored) {
     std::string_view keys;
     int selection;
   };
-  for (const Case& c : {Case{"space", 1}, Case{"space space", 2}, Case{"space space space", 3},
-                        Case{"space space space space", 0},
-                        Case{"esc a 7 up f1 f9 tab backspace ctrl-break", 0},
-                        // F10 types "width 80": only its space counts.
-                        Case{"f10", 1}}) {
+  for (const Case& c :
+       {Case{"space", 1}, Case{"space space", 2}, Case{"space space space", 3},
+        Case{"space space space space", 0}, Case{"esc a 7 up f1 f9 tab backspace ctrl-break", 0},
+        // F10 types "width 80": only its space counts.
+        Case{"f10", 1}}) {
     ProgramRun run(c.keys);
     run.run();
     EXPECT_EQ(run.cw.menuSelection, c.selection) << c.keys;
@@ -93,8 +94,8 @@ TEST(Menu, ExitLeavesAnEmptyEightyColumnScreen) {
   EXPECT_EQ(end.status, 0);
   // Launched from BIOS mode 3: the exit's mode 2 screen gives way to mode 3 again.
   EXPECT_EQ(run.machine.cga.mode(), 3);
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(run.row(r).find_first_not_of(std::string(" \0", 2)),
-                                          std::string::npos) << r;
+  for (int r = 1; r <= 25; ++r)
+    EXPECT_EQ(run.row(r).find_first_not_of(std::string(" \0", 2)), std::string::npos) << r;
   EXPECT_TRUE(run.machine.cga.cursorVisible());
   EXPECT_EQ(run.events().back(), "exit 0");
   EXPECT_FALSE(run.machine.vectors.ctrlBreakInert);

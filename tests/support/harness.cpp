@@ -50,7 +50,9 @@ ProgramRun::ProgramRun(std::string_view keyList, std::filesystem::path folder, T
   machine.dos.setProgramSearchPath("");
 }
 
-ProgramEnd ProgramRun::run() { return runCourseware(cw); }
+ProgramEnd ProgramRun::run() {
+  return runCourseware(cw);
+}
 
 std::string ProgramRun::row(int r) const {
   std::string text;

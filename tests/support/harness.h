@@ -20,7 +20,8 @@ class TempDir {
   ~TempDir();
   const std::filesystem::path& path() const { return path_; }
   // Writes a file into the folder; `mode` as for chmod.
-  std::filesystem::path write(std::string_view name, std::string_view content, int mode = 0644) const;
+  std::filesystem::path write(std::string_view name, std::string_view content,
+                              int mode = 0644) const;
 
  private:
   std::filesystem::path path_;
@@ -42,7 +43,7 @@ class TracingHost : public HeadlessHost {
 class ProgramRun {
  public:
   explicit ProgramRun(std::string_view keys = "", std::filesystem::path folder = ".",
-               Tick idleLimit = 20000);
+                      Tick idleLimit = 20000);
 
   // Runs the courseware to its end.
   ProgramEnd run();

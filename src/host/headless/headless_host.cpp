@@ -47,6 +47,8 @@ void HeadlessHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
   if (target != kNever && target > now_) advanceTo(target, keys);
 }
 
-void HeadlessHost::sleepUntil(KeyboardBuffer& keys, Tick tick) { advanceTo(tick, keys); }
+void HeadlessHost::sleepUntil(KeyboardBuffer& keys, Tick tick) {
+  advanceTo(tick, keys);
+}
 
 }  // namespace tupix
