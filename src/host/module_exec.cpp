@@ -13,7 +13,8 @@ namespace tupix {
 
 std::string startModule(const ProgramEnd& end, const std::vector<std::string>& ownArguments) {
   std::error_code problem;
-  std::filesystem::path module = std::filesystem::absolute(end.modulePath, problem);
+  std::filesystem::path module =
+      std::filesystem::absolute(end.modulePath, problem).lexically_normal();
   if (problem) module = end.modulePath;
 
   std::vector<std::string> arguments;

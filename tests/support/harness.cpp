@@ -1,11 +1,13 @@
 #include "support/harness.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "flow/run.h"
@@ -75,6 +77,52 @@ std::vector<std::string> ProgramRun::events() const {
 bool ProgramRun::traced(std::string_view event) const {
   std::vector<std::string> all = events();
   return std::find(all.begin(), all.end(), event) != all.end();
+}
+
+#ifndef TUPIX_BINARY
+#define TUPIX_BINARY "tupix"
+#endif
+
+ProcessResult runProgram(const std::filesystem::path& folder,
+                         const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment) {
+  std::filesystem::path errors = folder / ".stderr";
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    std::FILE* sink = std::freopen(errors.c_str(), "w", stderr);
+    (void)sink;
+    for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
+    std::vector<char*> argv;
+    std::string program = TUPIX_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ProcessResult result;
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  result.errors = readFile(errors);
+  std::filesystem::remove(errors);
+  return result;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::vector<std::string> readLines(const std::filesystem::path& path) {
+  std::vector<std::string> lines;
+  std::istringstream in(readFile(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 }  // namespace tupix::harness

@@ -63,4 +63,18 @@ class ProgramRun {
 
 std::vector<KeyToken> keys(std::string_view list);
 
+// The real program run as a process in a folder.
+struct ProcessResult {
+  int status = -1;     // exit status, or -1 when it did not exit normally
+  std::string errors;  // what it wrote on standard error
+};
+// Runs the built `tupix` with these arguments in `folder`; `environment` entries ("NAME=value")
+// are added to this process's environment.
+ProcessResult runProgram(const std::filesystem::path& folder,
+                         const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment = {});
+
+std::string readFile(const std::filesystem::path& path);
+std::vector<std::string> readLines(const std::filesystem::path& path);
+
 }  // namespace tupix::harness

@@ -1,0 +1,81 @@
+#include "host/headless/headless_host.h"
+
+#include <gtest/gtest.h>
+
+#include "machine/program_end.h"
+#include "support/harness.h"
+
+namespace tupix {
+namespace {
+
+struct Fixture {
+  explicit Fixture(std::string_view list, Tick idleLimit = 1000)
+      : host(harness::keys(list), idleLimit, recorder) {}
+  Recorder recorder;
+  HeadlessHost host;
+  KeyboardBuffer keys;
+};
+
+TEST(HeadlessHost, AnUntimedKeyIsFoundByThePollAfterTheEmptyOne) {
+  Fixture f("a b");
+  f.host.idle(f.keys, kNever, 0);  // the empty poll types "a"
+  EXPECT_EQ(f.keys.size(), 1u);
+  EXPECT_EQ(f.host.now(), 0u);  // typing takes no time
+  f.host.idle(f.keys, kNever, 0);
+  EXPECT_EQ(f.keys.size(), 2u);
+  EXPECT_EQ(f.keys.pop()->character, 'a');
+  EXPECT_EQ(f.keys.pop()->character, 'b');
+  EXPECT_TRUE(f.host.allKeysTyped());
+}
+
+TEST(HeadlessHost, TheClockJumpsToTheNextThingThatMatters) {
+  struct Case {
+    std::string_view list;
+    Tick until;
+    Tick expected;
+  };
+  for (const Case& c : {Case{"@500:a", kNever, 500}, Case{"@500:a", 200, 200},
+                        Case{"", kNever, 1000},  // the idle limit
+                        Case{"", 300, 300}}) {
+    Fixture f(c.list);
+    f.host.idle(f.keys, c.until, 0);
+    EXPECT_EQ(f.host.now(), c.expected) << c.list << " until " << c.until;
+  }
+}
+
+TEST(HeadlessHost, SleepingTypesTimedKeysOnTheWay) {
+  Fixture f("@100:a @150:b @900:c");
+  f.host.sleepUntil(f.keys, 400);
+  EXPECT_EQ(f.host.now(), 400u);
+  EXPECT_EQ(f.keys.size(), 2u);
+  EXPECT_FALSE(f.host.allKeysTyped());
+}
+
+TEST(HeadlessHost, EndsAtTheIdleLimitOnlyOnceEveryKeyIsTyped) {
+  Fixture f("@3000:a", 1000);
+  f.host.idle(f.keys, kNever, 0);
+  EXPECT_EQ(f.host.now(), 3000u);  // not ended at 1000: a key is still to come
+  f.keys.pop();
+  f.host.idle(f.keys, kNever, 3000);
+  EXPECT_EQ(f.host.now(), 4000u);
+  try {
+    f.host.idle(f.keys, kNever, 3000);
+    FAIL() << "the run should have ended";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.kind, ProgramEnd::Kind::Idle);
+  }
+}
+
+TEST(HeadlessHost, CtrlBreakEmptiesTheBufferAndAFullBufferRefuses) {
+  std::string list;
+  for (int i = 0; i < 16; ++i) list += "@10:x ";
+  Fixture f(list + "@20:ctrl-break");
+  f.host.sleepUntil(f.keys, 10);
+  EXPECT_EQ(f.keys.size(), KeyboardBuffer::kCapacity);  // the 16th was refused
+  f.host.sleepUntil(f.keys, 20);
+  ASSERT_EQ(f.keys.size(), 1u);
+  EXPECT_EQ(*f.keys.pop(), (Keystroke{0, 0}));
+}
+
+}  // namespace
+}  // namespace tupix

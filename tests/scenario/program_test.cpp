@@ -1,0 +1,215 @@
+// Whole runs of the real program: command line, dumps, trace, exit status and hand-over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/harness.h"
+
+namespace tupix {
+namespace {
+
+using harness::readFile;
+using harness::readLines;
+using harness::runProgram;
+using harness::TempDir;
+
+// UTF-8 of the frame's code page 437 characters.
+const std::string kTopLeft = "\u2554", kHorizontal = "\u2550", kTopRight = "\u2557",
+                  kVertical = "\u2551", kBottomLeft = "\u255A", kBottomRight = "\u255D";
+
+std::string repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+std::string padded(std::string text, int cells, int width = 40) {
+  return text + std::string(static_cast<std::size_t>(width - cells), ' ');
+}
+
+TEST(Program, MenuRunDumpsTheMenuAndExits) {
+  TempDir dir;
+  harness::ProcessResult result =
+      runProgram(dir.path(),
+                 {"--video=none", "--keys=space space space enter", "--dump=out", "--trace=t.txt"});
+  EXPECT_EQ(result.status, 0) << result.errors;
+
+  std::vector<std::string> menu = readLines(dir.path() / "out/0001.txt");
+  ASSERT_EQ(menu.size(), 51u);
+  EXPECT_EQ(menu[0], "mode 0 40x25 cursor 15,22 hidden");
+  EXPECT_EQ(menu[5], padded("    " + kTopLeft + repeat(kHorizontal, 29) + kTopRight, 35));
+  EXPECT_EQ(menu[6], padded("    " + kVertical + std::string(29, ' ') + kVertical, 35));
+  EXPECT_EQ(menu[9], padded("    " + kVertical + "        Introduction         " + kVertical, 35));
+  EXPECT_EQ(menu[19], padded("    " + kBottomLeft + repeat(kHorizontal, 29) + kBottomRight, 35));
+  EXPECT_EQ(menu[23], padded("        Press \u25C4\u2500\u2518 to accept, or", 31));
+  EXPECT_EQ(menu[24], padded("       SPACE BAR for next choice.", 33));
+  // Attribute rows follow the 25 character rows: row 9 highlighted red, the glyph green.
+  EXPECT_EQ(menu[25 + 9].substr(26, 24), std::string("040404040404040404040404"));
+  EXPECT_EQ(menu[25 + 11].substr(26, 24), std::string("070707070707070707070707"));
+  EXPECT_EQ(menu[25 + 23].substr(28, 6), "020202");
+  EXPECT_EQ(menu[25 + 24].substr(14, 20), std::string("02020202020202020202"));
+
+  std::vector<std::string> highlighted = readLines(dir.path() / "out/0004.txt");
+  EXPECT_EQ(highlighted[25 + 15].substr(34, 8), "04040404");  // "Exit" in red
+  EXPECT_EQ(highlighted[25 + 9].substr(26, 2), "07");
+
+  std::vector<std::string> last = readLines(dir.path() / "out/0005.txt");
+  EXPECT_EQ(last[0], "mode 3 80x25 cursor 1,1 visible");
+
+  std::string png = readFile(dir.path() / "out/0001.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x01\x40\0\0\0\xC8", 8));  // 320 x 200
+
+  std::vector<std::string> trace = readLines(dir.path() / "t.txt");
+  std::vector<std::string> expected = {"0 mode 3", "0 mode 2", "0 mode 0", "0 wait",   "0 dump 1",
+                                       "0 key 20", "0 wait",   "0 dump 2", "0 key 20", "0 wait",
+                                       "0 dump 3", "0 key 20", "0 wait",   "0 dump 4", "0 key 0d",
+                                       "0 mode 2", "0 mode 3", "0 dump 5", "0 exit 0"};
+  EXPECT_EQ(trace, expected);
+}
+
+TEST(Program, PracticeLabWithoutTheModuleEndsWithFileNotFound) {
+  TempDir dir;
+  harness::ProcessResult result =
+      runProgram(dir.path(), {"--video=none", "--keys=space enter", "--dump=out", "--trace=t.txt"});
+  EXPECT_EQ(result.status, 53);
+  std::vector<std::string> last = readLines(dir.path() / "out/0003.txt");
+  EXPECT_EQ(last[0].substr(0, 11), "mode 0 40x2");
+  EXPECT_EQ(last[13], padded("            Please wait...", 26));
+  EXPECT_EQ(last[15].substr(0, 26), "File not found at address ");
+  EXPECT_EQ(last[25 + 13].substr(24, 28), repeat("02", 14));
+  EXPECT_EQ(last[25 + 15].substr(0, 8), "02020202");
+  std::vector<std::string> trace = readLines(dir.path() / "t.txt");
+  EXPECT_EQ(trace[trace.size() - 3], "0 fatal File not found");
+  EXPECT_EQ(trace.back(), "0 exit 53");
+}
+
+TEST(Program, HandsOverToAHostModuleWithItsArgumentsEnvironmentAndDirectory) {
+  TempDir dir;
+  // Found whatever its letter case on disk.
+  dir.write(
+      "Numo.Exe",
+      "#!/bin/sh\n"
+      "{ echo \"count:$#\"; for a in \"$@\"; do echo \"arg:$a\"; done;\n"
+      "  echo \"zero:$0\"; echo \"dir:$(pwd)\"; echo \"mark:$TUPIX_TEST_MARK\"; } > record.txt\n"
+      "exit 7\n",
+      0755);
+  harness::ProcessResult result =
+      runProgram(dir.path(), {"--video=none", "--keys=space enter", "--trace=t.txt"},
+                 {"TUPIX_TEST_MARK=carried over"});
+  EXPECT_EQ(result.status, 7) << result.errors;
+  std::vector<std::string> record = readLines(dir.path() / "record.txt");
+  std::string here = std::filesystem::canonical(dir.path()).string();
+  std::vector<std::string> expected = {"count:3",
+                                       "arg:--video=none",
+                                       "arg:--keys=space enter",
+                                       "arg:--trace=t.txt",
+                                       "zero:" + (dir.path() / "Numo.Exe").string(),
+                                       "dir:" + here,
+                                       "mark:carried over"};
+  EXPECT_EQ(record, expected);
+  std::vector<std::string> trace = readLines(dir.path() / "t.txt");
+  EXPECT_EQ(trace.back(), "0 handover Numo.Exe");
+}
+
+// A DOS executable header: pages of 512 bytes, bytes in the last page, header paragraphs,
+// minimum extra paragraphs; the file is cut or padded to `size` bytes.
+std::string dosProgram(int pages, int lastPageBytes, int headerParagraphs, int minExtra,
+                       std::size_t size) {
+  std::string exe(std::max<std::size_t>(size, 28), '\0');
+  auto word = [&](int at, int value) {
+    exe[at] = static_cast<char>(value & 0xFF);
+    exe[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+  };
+  exe[0] = 'M';
+  exe[1] = 'Z';
+  word(2, lastPageBytes);
+  word(4, pages);
+  word(8, headerParagraphs);
+  word(10, minExtra);
+  word(24, 28);
+  exe.resize(size);
+  return exe;
+}
+
+TEST(Program, ModulesThatCannotRunHere) {
+  struct Case {
+    std::string name;
+    std::string content;
+    int mode;
+    int status;
+    std::string lastScreenRow;  // text of the row the report ends on
+  };
+  std::vector<Case> cases = {
+      {"too large", dosProgram(2, 0, 2, 0xFFFF, 1024), 0644, 7, "Out of memory at address"},
+      {"shorter than its header", dosProgram(8, 0, 2, 0, 600), 0644, 1, "Error in EXE file"},
+      {"neither DOS nor host program", "just text\n", 0644, 1, "Error in EXE file"},
+      {"script without execute permission", "#!/bin/sh\nexit 0\n", 0644, 1, "Error in EXE file"},
+      {"DOS program without an emulator", dosProgram(2, 100, 2, 16, 612), 0644, 53,
+       "File not found at address"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("NUMO.EXE", c.content, c.mode);
+    harness::ProcessResult result = runProgram(
+        dir.path(), {"--video=none", "--keys=space enter", "--dump=out"}, {"PATH=/nonexistent"});
+    EXPECT_EQ(result.status, c.status) << c.name << ": " << result.errors;
+    std::string screen = readFile(dir.path() / "out/0003.txt");
+    EXPECT_NE(screen.find(c.lastScreenRow), std::string::npos) << c.name << "\n" << screen;
+    if (c.status == 53) {
+      EXPECT_NE(result.errors.find("dosbox"), std::string::npos) << c.name;
+    }
+  }
+}
+
+TEST(Program, DosModuleGoesToTheEmulator) {
+  TempDir dir;
+  dir.write("NUMO.EXE", dosProgram(2, 100, 2, 16, 612));
+  std::filesystem::create_directory(dir.path() / "bin");
+  dir.write("bin/dosbox", "#!/bin/sh\necho \"$@\" > started.txt\nexit 0\n", 0755);
+  harness::ProcessResult result = runProgram(dir.path(), {"--video=none", "--keys=space enter"},
+                                             {"PATH=" + (dir.path() / "bin").string()});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(readLines(dir.path() / "started.txt"),
+            std::vector<std::string>{(dir.path() / "NUMO.EXE").string()});
+}
+
+TEST(Program, TimedKeysAndTheIdleLimitInVirtualTime) {
+  TempDir dir;
+  harness::ProcessResult result = runProgram(
+      dir.path(),
+      {"--video=none", "--keys=@500:space @900:space", "--idle-limit=300", "--trace=t.txt"});
+  EXPECT_EQ(result.status, 0);
+  std::vector<std::string> trace = readLines(dir.path() / "t.txt");
+  for (const char* line : {"500 key 20", "900 key 20", "1200 idle"})
+    EXPECT_NE(std::find(trace.begin(), trace.end(), line), trace.end()) << line;
+  EXPECT_EQ(trace.back(), "1200 exit 0");
+}
+
+TEST(Program, RefusesABadCommandLine) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string named;
+  };
+  for (const Case& c : std::vector<Case>{{{"--colour"}, "--colour"},
+                                         {{"--video=tv"}, "--video"},
+                                         {{"--video=none", "--keys=space hyperspace"}, "--keys"},
+                                         {{"--video=none", "--keys=@x:+"}, "--keys"},
+                                         {{"--scale=0", "--video=none"}, "--scale"},
+                                         {{"--video=none", "--idle-limit=-5"}, "--idle-limit"},
+                                         {{"--idle-limit=10"}, "--idle-limit"},
+                                         {{"--wav=x.wav"}, "--wav"},
+                                         {{"--mute=yes"}, "--mute"},
+                                         {{"--trace"}, "--trace"},
+                                         {{"stray"}, "stray"}}) {
+    TempDir dir;
+    harness::ProcessResult result = runProgram(dir.path(), c.arguments);
+    EXPECT_EQ(result.status, 2) << c.named;
+    EXPECT_NE(result.errors.find(c.named), std::string::npos) << result.errors;
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+  }
+}
+
+}  // namespace
+}  // namespace tupix
