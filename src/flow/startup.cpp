@@ -1,6 +1,7 @@
 #include "flow/startup.h"
 
-#include "flow/menu.h"
+#include "flow/script.h"
+#include "flow/viewer.h"
 
 namespace tupix {
 
@@ -13,8 +14,9 @@ void startUp(Courseware& cw) {
   cw.screen.setWidth(40);
   showPleaseWait(cw);
   cw.keyboard.setKeyLine(false);
-  // The introduction is not there yet: the menu follows the notice.
-  runMenu(cw);
+
+  loadScript(cw);
+  runIntroduction(cw);
 }
 
 void showPleaseWait(Courseware& cw) {

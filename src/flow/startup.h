@@ -4,7 +4,7 @@
 
 namespace tupix {
 
-// From launch to the introduction (and, for now, straight on into the menu). Never returns.
+// From launch into the introduction. Never returns.
 [[noreturn]] void startUp(Courseware& cw);
 
 // "Please wait..." at row 13, column 13, cursor hidden, in the current mode and colours.

@@ -35,6 +35,12 @@ inline constexpr Location setColors{0x0D2F, 0x0147};
 inline constexpr Location locate{0x0D2F, 0x0165};
 inline constexpr Location setFunctionKey{0x0D2F, 0x0183};
 inline constexpr Location handOver{0x0A1C, 0x02E4};
+inline constexpr Location openScript{0x0B40, 0x0036};
+inline constexpr Location readScript{0x0B40, 0x0061};
+inline constexpr Location storeScriptLine{0x0B40, 0x0074};
+inline constexpr Location lineValue{0x0B40, 0x01C2};
+inline constexpr Location lineCode{0x0B40, 0x01E9};
+inline constexpr Location dispatchCode{0x0B40, 0x0318};
 }  // namespace at
 
 // Ends the program with the fatal error report: throws ProgramEnd, never returns.

@@ -10,6 +10,17 @@ namespace {
 using harness::ProgramRun;
 using harness::TempDir;
 
+// The menu as reached from the introduction's first wait with Esc, in a folder with a script.
+struct MenuRun {
+  explicit MenuRun(std::string_view keys) : run("esc " + std::string(keys), withScript(dir)) {}
+  static std::filesystem::path withScript(const TempDir& folder) {
+    folder.write("DATA", "*\r\n");
+    return folder.path();
+  }
+  TempDir dir;
+  ProgramRun run;
+};
+
 std::string padded(std::string_view text, std::size_t width = 40) {
   std::string out(text);
   out.resize(width, ' ');
@@ -32,7 +43,8 @@ TEST(CaptionColumn, CentresOnColumnTwenty) {
 }
 
 TEST(Menu, ScreenCellByCell) {
-  ProgramRun run("esc");  // ignored by the menu; the run ends at the idle limit
+  MenuRun menu("esc");  // ignored by the menu; the run ends at the idle limit
+  ProgramRun& run = menu.run;
   ProgramEnd end = run.run();
   EXPECT_EQ(end.kind, ProgramEnd::Kind::Idle);
   EXPECT_EQ(run.machine.cga.mode(), 0);
@@ -71,7 +83,8 @@ TEST(Menu, SpaceMovesTheHighlightAndOtherKeysAreIgnored) {
         Case{"space space space space", 0}, Case{"esc a 7 up f1 f9 tab backspace ctrl-break", 0},
         // F10 types "width 80": only its space counts.
         Case{"f10", 1}}) {
-    ProgramRun run(c.keys);
+    MenuRun menu(c.keys);
+    ProgramRun& run = menu.run;
     run.run();
     EXPECT_EQ(run.cw.menuSelection, c.selection) << c.keys;
     for (int i = 0; i < 4; ++i)
@@ -80,15 +93,17 @@ TEST(Menu, SpaceMovesTheHighlightAndOtherKeysAreIgnored) {
 }
 
 TEST(Menu, IgnoredKeysRedrawNothing) {
-  ProgramRun run("a b");
-  run.run();
+  MenuRun menu("a b");
+  menu.run.run();
   // Each ignored key is received and then the same screen is waited on again.
-  std::vector<std::string> events = run.events();
-  EXPECT_EQ(std::count(events.begin(), events.end(), "wait"), 3);
+  std::vector<std::string> events = menu.run.events();
+  auto shown = std::find(events.begin(), events.end(), "key 1b");
+  EXPECT_EQ(std::count(shown, events.end(), "wait"), 3);
 }
 
 TEST(Menu, ExitLeavesAnEmptyEightyColumnScreen) {
-  ProgramRun run("space space space enter");
+  MenuRun menu("space space space enter");
+  ProgramRun& run = menu.run;
   ProgramEnd end = run.run();
   EXPECT_EQ(end.kind, ProgramEnd::Kind::Exit);
   EXPECT_EQ(end.status, 0);
@@ -103,8 +118,8 @@ TEST(Menu, ExitLeavesAnEmptyEightyColumnScreen) {
 }
 
 TEST(Menu, PracticeLabWithoutItsModuleReportsFileNotFound) {
-  TempDir dir;
-  ProgramRun run("space enter", dir.path());
+  MenuRun menu("space enter");
+  ProgramRun& run = menu.run;
   ProgramEnd end = run.run();
   EXPECT_EQ(end.kind, ProgramEnd::Kind::Fatal);
   EXPECT_EQ(end.status, 53);
