@@ -12,6 +12,7 @@ using harness::readFile;
 using harness::readLines;
 using harness::runProgram;
 using harness::TempDir;
+using harness::writeCourseware;
 
 // UTF-8 of the frame's code page 437 characters.
 const std::string kTopLeft = "\u2554", kHorizontal = "\u2550", kTopRight = "\u2557",
@@ -29,12 +30,13 @@ std::string padded(std::string text, int cells, int width = 40) {
 
 TEST(Program, MenuRunDumpsTheMenuAndExits) {
   TempDir dir;
-  harness::ProcessResult result =
-      runProgram(dir.path(),
-                 {"--video=none", "--keys=space space space enter", "--dump=out", "--trace=t.txt"});
+  writeCourseware(dir);
+  harness::ProcessResult result = runProgram(
+      dir.path(),
+      {"--video=none", "--keys=esc space space space enter", "--dump=out", "--trace=t.txt"});
   EXPECT_EQ(result.status, 0) << result.errors;
 
-  std::vector<std::string> menu = readLines(dir.path() / "out/0001.txt");
+  std::vector<std::string> menu = readLines(dir.path() / "out/0002.txt");
   ASSERT_EQ(menu.size(), 51u);
   EXPECT_EQ(menu[0], "mode 0 40x25 cursor 15,22 hidden");
   EXPECT_EQ(menu[5], padded("    " + kTopLeft + repeat(kHorizontal, 29) + kTopRight, 35));
@@ -49,32 +51,36 @@ TEST(Program, MenuRunDumpsTheMenuAndExits) {
   EXPECT_EQ(menu[25 + 23].substr(28, 6), "020202");
   EXPECT_EQ(menu[25 + 24].substr(14, 20), std::string("02020202020202020202"));
 
-  std::vector<std::string> highlighted = readLines(dir.path() / "out/0004.txt");
+  std::vector<std::string> highlighted = readLines(dir.path() / "out/0005.txt");
   EXPECT_EQ(highlighted[25 + 15].substr(34, 8), "04040404");  // "Exit" in red
   EXPECT_EQ(highlighted[25 + 9].substr(26, 2), "07");
 
-  std::vector<std::string> last = readLines(dir.path() / "out/0005.txt");
+  std::vector<std::string> last = readLines(dir.path() / "out/0006.txt");
   EXPECT_EQ(last[0], "mode 3 80x25 cursor 1,1 visible");
 
-  std::string png = readFile(dir.path() / "out/0001.png");
+  std::string png = readFile(dir.path() / "out/0002.png");
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
   EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x01\x40\0\0\0\xC8", 8));  // 320 x 200
 
   std::vector<std::string> trace = readLines(dir.path() / "t.txt");
+  // The directions screen, Esc, then the menu.
   std::vector<std::string> expected = {"0 mode 3", "0 mode 2", "0 mode 0", "0 wait",   "0 dump 1",
-                                       "0 key 20", "0 wait",   "0 dump 2", "0 key 20", "0 wait",
-                                       "0 dump 3", "0 key 20", "0 wait",   "0 dump 4", "0 key 0d",
-                                       "0 mode 2", "0 mode 3", "0 dump 5", "0 exit 0"};
+                                       "0 key 1b", "0 wait",   "0 dump 2", "0 key 20", "0 wait",
+                                       "0 dump 3", "0 key 20", "0 wait",   "0 dump 4", "0 key 20",
+                                       "0 wait",   "0 dump 5", "0 key 0d", "0 mode 2", "0 mode 3",
+                                       "0 dump 6", "0 exit 0"};
   EXPECT_EQ(trace, expected);
 }
 
 TEST(Program, PracticeLabWithoutTheModuleEndsWithFileNotFound) {
   TempDir dir;
-  harness::ProcessResult result =
-      runProgram(dir.path(), {"--video=none", "--keys=space enter", "--dump=out", "--trace=t.txt"});
+  writeCourseware(dir);
+  harness::ProcessResult result = runProgram(
+      dir.path(), {"--video=none", "--keys=esc space enter", "--dump=out", "--trace=t.txt"});
   EXPECT_EQ(result.status, 53);
-  std::vector<std::string> last = readLines(dir.path() / "out/0003.txt");
+  std::vector<std::string> last = readLines(dir.path() / "out/0004.txt");
+  ASSERT_EQ(last.size(), 51u);
   EXPECT_EQ(last[0].substr(0, 11), "mode 0 40x2");
   EXPECT_EQ(last[13], padded("            Please wait...", 26));
   EXPECT_EQ(last[15].substr(0, 26), "File not found at address ");
@@ -87,6 +93,7 @@ TEST(Program, PracticeLabWithoutTheModuleEndsWithFileNotFound) {
 
 TEST(Program, HandsOverToAHostModuleWithItsArgumentsEnvironmentAndDirectory) {
   TempDir dir;
+  writeCourseware(dir);
   // Found whatever its letter case on disk.
   dir.write(
       "Numo.Exe",
@@ -96,14 +103,14 @@ TEST(Program, HandsOverToAHostModuleWithItsArgumentsEnvironmentAndDirectory) {
       "exit 7\n",
       0755);
   harness::ProcessResult result =
-      runProgram(dir.path(), {"--video=none", "--keys=space enter", "--trace=t.txt"},
+      runProgram(dir.path(), {"--video=none", "--keys=esc space enter", "--trace=t.txt"},
                  {"TUPIX_TEST_MARK=carried over"});
   EXPECT_EQ(result.status, 7) << result.errors;
   std::vector<std::string> record = readLines(dir.path() / "record.txt");
   std::string here = std::filesystem::canonical(dir.path()).string();
   std::vector<std::string> expected = {"count:3",
                                        "arg:--video=none",
-                                       "arg:--keys=space enter",
+                                       "arg:--keys=esc space enter",
                                        "arg:--trace=t.txt",
                                        "zero:" + (dir.path() / "Numo.Exe").string(),
                                        "dir:" + here,
@@ -151,11 +158,13 @@ TEST(Program, ModulesThatCannotRunHere) {
   };
   for (const Case& c : cases) {
     TempDir dir;
+    writeCourseware(dir);
     dir.write("NUMO.EXE", c.content, c.mode);
-    harness::ProcessResult result = runProgram(
-        dir.path(), {"--video=none", "--keys=space enter", "--dump=out"}, {"PATH=/nonexistent"});
+    harness::ProcessResult result =
+        runProgram(dir.path(), {"--video=none", "--keys=esc space enter", "--dump=out"},
+                   {"PATH=/nonexistent"});
     EXPECT_EQ(result.status, c.status) << c.name << ": " << result.errors;
-    std::string screen = readFile(dir.path() / "out/0003.txt");
+    std::string screen = readFile(dir.path() / "out/0004.txt");
     EXPECT_NE(screen.find(c.lastScreenRow), std::string::npos) << c.name << "\n" << screen;
     if (c.status == 53) {
       EXPECT_NE(result.errors.find("dosbox"), std::string::npos) << c.name;
@@ -165,10 +174,11 @@ TEST(Program, ModulesThatCannotRunHere) {
 
 TEST(Program, DosModuleGoesToTheEmulator) {
   TempDir dir;
+  writeCourseware(dir);
   dir.write("NUMO.EXE", dosProgram(2, 100, 2, 16, 612));
   std::filesystem::create_directory(dir.path() / "bin");
   dir.write("bin/dosbox", "#!/bin/sh\necho \"$@\" > started.txt\nexit 0\n", 0755);
-  harness::ProcessResult result = runProgram(dir.path(), {"--video=none", "--keys=space enter"},
+  harness::ProcessResult result = runProgram(dir.path(), {"--video=none", "--keys=esc space enter"},
                                              {"PATH=" + (dir.path() / "bin").string()});
   EXPECT_EQ(result.status, 0) << result.errors;
   EXPECT_EQ(readLines(dir.path() / "started.txt"),
@@ -177,9 +187,10 @@ TEST(Program, DosModuleGoesToTheEmulator) {
 
 TEST(Program, TimedKeysAndTheIdleLimitInVirtualTime) {
   TempDir dir;
+  writeCourseware(dir);
   harness::ProcessResult result = runProgram(
       dir.path(),
-      {"--video=none", "--keys=@500:space @900:space", "--idle-limit=300", "--trace=t.txt"});
+      {"--video=none", "--keys=esc @500:space @900:space", "--idle-limit=300", "--trace=t.txt"});
   EXPECT_EQ(result.status, 0);
   std::vector<std::string> trace = readLines(dir.path() / "t.txt");
   for (const char* line : {"500 key 20", "900 key 20", "1200 idle"})

@@ -79,6 +79,10 @@ bool ProgramRun::traced(std::string_view event) const {
   return std::find(all.begin(), all.end(), event) != all.end();
 }
 
+void writeCourseware(const TempDir& folder, std::string_view script) {
+  folder.write("DATA", script);
+}
+
 #ifndef TUPIX_BINARY
 #define TUPIX_BINARY "tupix"
 #endif

@@ -63,6 +63,10 @@ class ProgramRun {
 
 std::vector<KeyToken> keys(std::string_view list);
 
+// Makes `folder` a courseware directory: the script (by default one that has only its end
+// line) and every file start-up loads.
+void writeCourseware(const TempDir& folder, std::string_view script = "*\r\n");
+
 // The real program run as a process in a folder.
 struct ProcessResult {
   int status = -1;     // exit status, or -1 when it did not exit normally
