@@ -403,6 +403,27 @@ TEST(TextScreenModes, ModeBurstAndPagesChooseTheBiosMode) {
   }
 }
 
+TEST(TextScreenModes, PagesChangeOnlyWithinTheMode) {
+  Bench bench;
+  bench.fortyColumns();
+  TextScreen& screen = bench.screen;
+  screen.setScreen(0, 0, 1, 0);
+  screen.locate(1, 1);
+  screen.print("page one");
+  EXPECT_EQ(bench.machine.cga.cell(1, 0, 0).code, 'p');
+  EXPECT_EQ(bench.machine.cga.cell(0, 0, 0).code, ' ');  // the page on view is untouched
+  EXPECT_EQ(bench.machine.cga.visualPage(), 0);
+
+  // Omitted pages are the remembered ones, which graphics refuses.
+  EXPECT_EQ(fatalStatus([&] { screen.setScreen(1, 0); }), kIllegalFunctionCall);
+  // A new BIOS mode puts both pages to 0 whatever was asked.
+  screen.setScreen(1, 0, 0);
+  screen.setScreen(0, 0, 3, 2);
+  EXPECT_EQ(screen.biosMode(), 0);
+  EXPECT_EQ(screen.activePage(), 0);
+  EXPECT_EQ(screen.visualPage(), 0);
+}
+
 TEST(TextScreenModes, ARefusedSetScreenChangesNothing) {
   Bench bench;
   bench.fortyColumns();
@@ -440,6 +461,12 @@ TEST(TextScreenModes, SetWidthSwitchesToTheOtherWidthOfTheMode) {
     EXPECT_EQ(bench.screen.biosMode(), c.to) << what;
     EXPECT_EQ(bench.screen.width(), bench.machine.cga.columns()) << what;
   }
+}
+
+TEST(TextScreenModes, SetWidthLeavesAMonochromeModeAlone) {
+  Bench bench(7);
+  EXPECT_EQ(fatalStatus([&] { bench.screen.setWidth(40); }), 0);
+  EXPECT_EQ(bench.screen.biosMode(), 7);
 }
 
 TEST(TextScreenModes, SetWidthKeepsTheColours) {
