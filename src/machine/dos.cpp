@@ -96,7 +96,9 @@ ProgramFile inspectProgram(const std::filesystem::path& path) {
     std::uint32_t minExtra = word(10) * 16;
     std::uint32_t relocationTable = word(24);
     std::uint32_t fileBytes = pages * 512;
-    if (lastPageBytes != 0 && pages > 0) fileBytes -= 512 - (lastPageBytes & 511);
+    // Only the low nine bits count: a last page of 512 bytes is a whole page, like 0.
+    std::uint32_t partialPage = lastPageBytes & 511;
+    if (partialPage != 0 && pages > 0) fileBytes -= 512 - partialPage;
     result.loadBytes = fileBytes > headerBytes ? fileBytes - headerBytes : 0;
     result.minExtraBytes = minExtra;
     result.truncated = fileSize < fileBytes || fileSize < headerBytes ||

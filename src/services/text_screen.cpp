@@ -1,5 +1,6 @@
 #include "services/text_screen.h"
 
+#include <array>
 #include <string>
 
 #include "services/fatal_error.h"
@@ -14,10 +15,11 @@ bool inRange(const Arg& value, int low, int high) {
   return !value || (*value >= low && *value <= high);
 }
 
-// The BIOS mode of the other width: 0 with 2, 1 with 3, 4 with 6.
+// The BIOS mode of the other width: 0 with 2, 1 with 3, 4 with 6. The monochrome adapter's
+// mode 7 has none and stays.
 int otherWidthMode(int mode) {
-  constexpr int kCounterpart[] = {2, 3, 0, 1, 6, 6, 4};
-  return kCounterpart[mode];
+  constexpr std::array<int, 7> kCounterpart = {2, 3, 0, 1, 6, 6, 4};
+  return mode >= 0 && mode < static_cast<int>(kCounterpart.size()) ? kCounterpart[mode] : mode;
 }
 
 }  // namespace
@@ -107,8 +109,9 @@ void TextScreen::setScreen(Arg mode, Arg burst, Arg activePage, Arg visualPage) 
 
 void TextScreen::setWidth(int columns) {
   if (columns != 40 && columns != 80) fatalError(ErrorCode::IllegalFunctionCall, at::setWidth);
-  if (columns == width_) return;
-  selectBiosMode(otherWidthMode(biosMode_));
+  int other = otherWidthMode(biosMode_);
+  if (columns == width_ || other == biosMode_) return;
+  selectBiosMode(other);
 }
 
 void TextScreen::setColors(Arg first, Arg second, Arg third) {
