@@ -16,15 +16,21 @@ constexpr std::uint64_t kSamplesNum = 2400;
 constexpr std::uint64_t kClocksDen = 59659;
 static_assert(kClock * kSamplesNum == Synth::kSampleRate * kClocksDen);
 
-constexpr int kTaps = 2 * Synth::kLookAhead;
+constexpr int kTaps = 2 * Synth::kLookAhead;  // samples that one band-limited step spans
 constexpr int kPhases = 256;  // sub-sample positions of a step, interpolated between
 
 // The band-limited step: the integral of a Kaiser-windowed sinc low-pass whose stop band starts
 // at half the sample rate (about 80 dB down there), tabulated at kTaps samples for each
-// sub-sample phase. Row p, column j is the step's value at sample offset j - kTaps/2 + 1 -
-// p/kPhases from the edge.
+// sub-sample phase. Row p, column j is the step's value at sample offset
+// j - kTaps/2 + 1 - p/kPhases from the edge; `slopes` holds each row's difference to the next,
+// for interpolation between phases. Each row is padded with kPad zeros in front and kPad ones
+// behind, so that a step can be added from a multiple of four samples on: stores that line up
+// with those of the steps before it, which keeps the processor's store forwarding working.
+constexpr int kPad = 4;
+constexpr int kRow = kPad + kTaps + kPad;
 struct StepTable {
-  std::array<std::array<float, kTaps>, kPhases + 1> rows;
+  std::array<std::array<float, kRow>, kPhases + 1> rows;
+  std::array<std::array<float, kRow>, kPhases> slopes;
 };
 
 double besselI0(double x) {
@@ -58,16 +64,28 @@ StepTable buildStepTable() {
     previous = value;
   }
   StepTable table;
-  for (int p = 0; p <= kPhases; ++p)
+  for (int p = 0; p <= kPhases; ++p) {
+    table.rows[p].fill(1.0f);
+    std::fill_n(table.rows[p].begin(), kPad, 0.0f);
     for (int j = 0; j < kTaps; ++j)
-      table.rows[p][j] =
+      table.rows[p][kPad + j] =
           static_cast<float>(integral[((j + 1) * kPhases - p) * kSub] / integral[kPoints]);
+  }
+  for (int p = 0; p < kPhases; ++p)
+    for (int j = 0; j < kRow; ++j) table.slopes[p][j] = table.rows[p + 1][j] - table.rows[p][j];
   return table;
 }
 
 const StepTable& stepTable() {
   static const StepTable table = buildStepTable();
   return table;
+}
+
+// The usual case of a step: a fixed run from a multiple of four samples on, which the compiler
+// vectorises.
+void addShape(float* __restrict to, const float* __restrict row, const float* __restrict slope,
+              float size, float weight) {
+  for (int j = 0; j < kTaps + kPad; ++j) to[j] += size * (row[j] + weight * slope[j]);
 }
 
 std::int64_t sampleIndex(std::uint64_t clock) {
@@ -80,6 +98,8 @@ bool audible(std::uint32_t divisor) {
 }
 
 }  // namespace
+
+Synth::Synth() : steps_(stepTable().rows[0].data()), slopes_(stepTable().slopes[0].data()) {}
 
 std::uint64_t Synth::sampleAt(Tick tick) {
   return (tick * kClocksPerTick * kSamplesNum + kClocksDen - 1) / kClocksDen;
@@ -170,33 +190,59 @@ void Synth::addStep(std::uint64_t clock, float size) {
   const std::int64_t index = static_cast<std::int64_t>(scaled / kClocksDen);
   const std::uint64_t fraction = (scaled % kClocksDen) * kPhases;
   const std::size_t phase = fraction / kClocksDen;
-  const float weight = static_cast<float>(fraction % kClocksDen) / kClocksDen;
+  const float weight = static_cast<float>(fraction % kClocksDen) * (1.0f / kClocksDen);
 
   const std::int64_t first = index - kLookAhead + 1;
-  const std::int64_t arrival = index + kLookAhead + 1;
+  const float* row = steps_ + phase * kRow + kPad;
+  const float* slope = slopes_ + phase * kRow + kPad;
+  if (first >= position_) {
+    // The window base and the output position are multiples of four apart.
+    const std::int64_t shift = first & 3;
+    const std::int64_t aligned = first - shift;
+    addShape(shapes_.data() + (aligned - base_), row - shift, slope - shift, size, weight);
+    arrivals_[static_cast<std::size_t>(aligned + kTaps + kPad - base_)] += size;
+    return;
+  }
+  // A change that came late: what is already out stays out.
+  const std::int64_t arrival = first + kTaps;
   if (arrival <= position_) {
     settled_ += size;
     return;
   }
-  const auto& row0 = stepTable().rows[phase];
-  const auto& row1 = stepTable().rows[phase + 1];
-  for (std::int64_t j = std::max<std::int64_t>(0, position_ - first); j < kTaps; ++j) {
-    const float value = row0[j] + weight * (row1[j] - row0[j]);
-    shapes_[static_cast<std::size_t>(first + j) & (kRing - 1)] += size * value;
+  for (std::int64_t j = position_ - first; j < kTaps; ++j)
+    shapes_[static_cast<std::size_t>(first - base_ + j)] += size * (row[j] + weight * slope[j]);
+  arrivals_[static_cast<std::size_t>(arrival - base_)] += size;
+}
+
+void Synth::slide() {
+  for (auto* buffer : {&shapes_, &arrivals_}) {
+    std::copy(buffer->begin() + kWindow, buffer->end(), buffer->begin());
+    std::fill(buffer->begin() + kWindow, buffer->end(), 0.0f);
   }
-  arrivals_[static_cast<std::size_t>(arrival) & (kRing - 1)] += size;
+  base_ += kWindow;
 }
 
 void Synth::render(std::int16_t* out, std::size_t count) {
-  for (std::size_t k = 0; k < count; ++k) {
+  while (count > 0) {
+    if (position_ - base_ == kWindow) slide();
     while (nextIndex_ <= position_ + kLookAhead - 1) processEvent();
-    const std::size_t slot = static_cast<std::size_t>(position_) & (kRing - 1);
-    settled_ += arrivals_[slot];
-    arrivals_[slot] = 0;
-    const float value = settled_ + shapes_[slot];
-    shapes_[slot] = 0;
-    out[k] = static_cast<std::int16_t>(std::clamp(std::lround(value), -32768L, 32767L));
-    ++position_;
+    // Samples up to the next event or the end of the window need no further look at events.
+    const std::int64_t quiet = std::min(nextIndex_ - (kLookAhead - 1) - position_,
+                                        static_cast<std::int64_t>(kWindow) - (position_ - base_));
+    const auto run = static_cast<std::size_t>(std::min<std::int64_t>(
+        quiet, static_cast<std::int64_t>(std::min<std::size_t>(count, INT64_MAX))));
+    const auto first = static_cast<std::size_t>(position_ - base_);
+    for (std::size_t k = 0; k < run; ++k) {
+      const std::size_t slot = first + k;
+      settled_ += arrivals_[slot];
+      arrivals_[slot] = 0;
+      const float value = std::clamp(settled_ + shapes_[slot], -32768.0f, 32767.0f);
+      shapes_[slot] = 0;
+      out[k] = static_cast<std::int16_t>(value + (value < 0 ? -0.5f : 0.5f));
+    }
+    out += run;
+    count -= run;
+    position_ += static_cast<std::int64_t>(run);
   }
 }
 

@@ -24,6 +24,8 @@ class Synth {
   // Amplitude of the square wave, a quarter of full scale: room for the edges' ringing.
   static constexpr float kLevel = 8192.0f;
 
+  Synth();
+
   // The speaker at `tick`: on at `divisor`, or off (0). Changes come in tick order; one at a
   // tick whose sound is already rendered takes effect as early as it still can.
   void change(Tick tick, std::uint32_t divisor);
@@ -38,7 +40,7 @@ class Synth {
 
  private:
   static constexpr int kTaps = 2 * kLookAhead;  // samples that one band-limited step spans
-  static constexpr std::size_t kRing = 128;     // > kTaps + 1, a power of 2
+  static constexpr std::size_t kWindow = 128;   // samples kept ahead: > kTaps + 1
 
   struct Change {
     std::uint64_t clock;  // in 8253 input clocks since tick 0
@@ -52,7 +54,11 @@ class Synth {
   void output(int level, std::uint64_t clock);
   void addStep(std::uint64_t clock, float size);
   void findNextEvent();
+  void slide();
 
+  // The band-limited step's table, shared by all: values and slopes per sub-sample phase.
+  const float* steps_;
+  const float* slopes_;
   std::deque<Change> changes_;
   std::uint64_t lastClock_ = 0;         // of the last event taken
   std::int64_t nextIndex_ = INT64_MAX;  // sample index of the next event
@@ -65,11 +71,13 @@ class Synth {
   std::uint64_t nextEdge_ = 0;
   int level_ = 0;  // -1, 0 or 1: the wave before band-limiting
 
-  // The output: steps that have passed completely, plus the shapes of those still under way.
+  // The output: steps that have passed completely, plus the shapes of those still under way,
+  // kept for the samples from base_ on (slid back by kWindow as the output passes kWindow).
   std::int64_t position_ = 0;
+  std::int64_t base_ = 0;
   float settled_ = 0;
-  std::array<float, kRing> shapes_{};
-  std::array<float, kRing> arrivals_{};
+  alignas(16) std::array<float, 2 * kWindow> shapes_{};
+  std::array<float, 2 * kWindow> arrivals_{};
 };
 
 }  // namespace tupix
