@@ -1,6 +1,7 @@
 #include "host/synth.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
