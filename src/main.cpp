@@ -36,12 +36,12 @@ int main(int argc, char** argv) {
   }
   if (options->video == Options::Video::Window)
     return refuse("--video=window: this build has no window yet; run with --video=none");
-  if (options->wavPath) return refuse("--wav: this build has no sound output yet");
 
   Recorder recorder;
   if (options->tracePath && !recorder.openTrace(*options->tracePath, error)) return refuse(error);
   if (options->dumpFolder && !recorder.setDumpFolder(*options->dumpFolder, error))
     return refuse(error);
+  if (options->wavPath && !recorder.openSound(*options->wavPath, error)) return refuse(error);
 
   HeadlessHost host(options->keys, options->idleLimit, recorder);
   Machine machine(host);

@@ -1,5 +1,7 @@
 #include "host/recorder.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -35,6 +37,32 @@ bool Recorder::setDumpFolder(const std::filesystem::path& folder, std::string& e
   return true;
 }
 
+bool Recorder::openSound(const std::filesystem::path& path, std::string& error) {
+  return wav_.open(path, Synth::kSampleRate, error);
+}
+
+void Recorder::speaker(Tick tick, std::uint32_t divisor) {
+  if (!wav_.isOpen()) return;
+  renderSound(Synth::finalBefore(tick));
+  synth_.change(tick, divisor);
+}
+
+void Recorder::renderSound(std::uint64_t samples) {
+  std::array<std::int16_t, 4096> chunk;
+  while (synth_.position() < samples) {
+    const auto n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(chunk.size(), samples - synth_.position()));
+    synth_.render(chunk.data(), n);
+    wav_.write(chunk.data(), n);
+  }
+}
+
+bool Recorder::endSound(Tick end, std::string& error) {
+  if (!wav_.isOpen()) return true;
+  renderSound(Synth::sampleAt(end));
+  return wav_.close(error);
+}
+
 void Recorder::trace(Tick tick, std::string_view event) {
   if (!trace_) return;
   std::fprintf(trace_, "%llu %.*s\n", static_cast<unsigned long long>(tick),
@@ -56,6 +84,8 @@ void Recorder::dump(Tick tick, const Cga& cga) {
 void Recorder::close() {
   if (trace_) std::fclose(trace_);
   trace_ = nullptr;
+  std::string ignored;
+  wav_.close(ignored);
 }
 
 }  // namespace tupix

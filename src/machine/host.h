@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "machine/cga.h"
@@ -30,6 +31,13 @@ class Host {
   virtual void trace(Tick tick, std::string_view event) {
     (void)tick;
     (void)event;
+  }
+
+  // The speaker changes at `tick`: on with the 8253's channel 2 at `divisor` (a square wave of
+  // 1193180 / divisor Hz), or off (0). Ticks never go back.
+  virtual void speaker(Tick tick, std::uint32_t divisor) {
+    (void)tick;
+    (void)divisor;
   }
 
   // A warning for the person running the program (standard error on every host).

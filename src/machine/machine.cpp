@@ -3,7 +3,7 @@
 namespace tupix {
 
 Machine::Machine(Host& host, std::filesystem::path directory, int launchMode)
-    : dos(std::move(directory)), host_(host) {
+    : dos(std::move(directory)), speaker(host), host_(host) {
   cga.setMode(launchMode);
 }
 
@@ -18,7 +18,10 @@ void Machine::polledEmpty() {
   }
   keySincePoll_ = false;
   screenAtPoll_ = cga.generation();
-  host_.idle(keyboard, selfChange_, emptySince_);
+  // Whatever fell due is done first, so that the next change lies ahead and the host's wait
+  // for it makes progress.
+  catchUp();
+  host_.idle(keyboard, nextSelfChange(), emptySince_);
 }
 
 void Machine::polledKey() {

@@ -7,6 +7,8 @@
 #include "machine/dos.h"
 #include "machine/host.h"
 #include "machine/keyboard_buffer.h"
+#include "machine/speaker.h"
+#include "machine/timer.h"
 #include "machine/types.h"
 
 namespace tupix {
@@ -17,8 +19,8 @@ struct BreakVectors {
   bool printScreenInert = false;
 };
 
-// The emulated PC: display adapter, keyboard buffer, disk, interrupt vectors, and the host it
-// runs on. It starts as at a DOS prompt: BIOS mode 3.
+// The emulated PC: display adapter, keyboard buffer, disk, interrupt vectors, timer, speaker,
+// and the host it runs on. It starts as at a DOS prompt: BIOS mode 3.
 class Machine {
  public:
   explicit Machine(Host& host, std::filesystem::path directory = ".", int launchMode = 3);
@@ -27,14 +29,23 @@ class Machine {
   KeyboardBuffer keyboard;
   Dos dos;
   BreakVectors vectors;
+  Timer timer;
+  Speaker speaker;
 
   Host& host() { return host_; }
   Tick now() const { return host_.now(); }
-  void trace(std::string_view event) { host_.trace(now(), event); }
+  // Events are traced after whatever the timer tick did before them.
+  void trace(std::string_view event) {
+    catchUp();
+    host_.trace(now(), event);
+  }
+  // An event that happened at an earlier tick, found while catching up.
+  void traceAt(Tick tick, std::string_view event) { host_.trace(tick, event); }
 
+  // The background work of the timer tick done up to now.
+  void catchUp() { timer.catchUp(now()); }
   // The tick at which the machine next changes by itself (a tone ends); kNever when idle.
-  Tick nextSelfChange() const { return selfChange_; }
-  void setNextSelfChange(Tick tick) { selfChange_ = tick; }
+  Tick nextSelfChange() const { return timer.nextChange(); }
 
   // Bookkeeping of keyboard polls: a poll that finds nothing after the program received a key
   // or changed the screen is a "wait", where the host may show or dump the screen; then the
@@ -44,7 +55,6 @@ class Machine {
 
  private:
   Host& host_;
-  Tick selfChange_ = kNever;
   std::uint64_t screenAtPoll_ = ~std::uint64_t{0};
   bool keySincePoll_ = false;
   bool inEmptyRun_ = false;

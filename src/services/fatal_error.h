@@ -41,6 +41,7 @@ inline constexpr Location storeScriptLine{0x0B40, 0x0074};
 inline constexpr Location lineValue{0x0B40, 0x01C2};
 inline constexpr Location lineCode{0x0B40, 0x01E9};
 inline constexpr Location dispatchCode{0x0B40, 0x0318};
+inline constexpr Location play{0x0E3B, 0x0A52};
 }  // namespace at
 
 // Ends the program with the fatal error report: throws ProgramEnd, never returns.

@@ -71,6 +71,8 @@ ProgramEnd Platform::finish(const ProgramEnd& end) {
       machine_.trace("handover " + end.moduleName);
       break;
     case ProgramEnd::Kind::Idle:
+      // The host ends the run: no end-of-program work, but no sound outlives it either.
+      if (stopMusic_) stopMusic_();
       machine_.trace("idle");
       machine_.host().ended(machine_.cga);
       result.status = 0;

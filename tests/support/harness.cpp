@@ -40,6 +40,11 @@ void TracingHost::trace(Tick tick, std::string_view event) {
   HeadlessHost::trace(tick, event);
 }
 
+void TracingHost::speaker(Tick tick, std::uint32_t divisor) {
+  speakerChanges.push_back({tick, divisor});
+  HeadlessHost::speaker(tick, divisor);
+}
+
 std::vector<KeyToken> keys(std::string_view list) {
   std::string error;
   std::optional<std::vector<KeyToken>> tokens = parseKeyList(list, error);

@@ -34,8 +34,15 @@ class TracingHost : public HeadlessHost {
       : HeadlessHost(std::move(keys), idleLimit, recorder) {}
   void trace(Tick tick, std::string_view event) override;
   void warn(std::string_view text) override { warnings.emplace_back(text); }
+  void speaker(Tick tick, std::uint32_t divisor) override;
 
   std::vector<std::string> lines;  // "TICK EVENT"
+  struct SpeakerChange {
+    Tick tick;
+    std::uint32_t divisor;  // 0: off
+    friend bool operator==(const SpeakerChange&, const SpeakerChange&) = default;
+  };
+  std::vector<SpeakerChange> speakerChanges;
   std::vector<std::string> warnings;
 };
 

@@ -47,6 +47,12 @@ void HeadlessHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
   if (target != kNever && target > now_) advanceTo(target, keys);
 }
 
+void HeadlessHost::ended(const Cga& cga) {
+  recorder_.dump(now_, cga);
+  std::string error;
+  if (!recorder_.endSound(now_, error)) warn(error);
+}
+
 void HeadlessHost::sleepUntil(KeyboardBuffer& keys, Tick tick) {
   advanceTo(tick, keys);
 }

@@ -19,8 +19,9 @@ class HeadlessHost : public Host {
   void idle(KeyboardBuffer& keys, Tick until, Tick emptySince) override;
   void sleepUntil(KeyboardBuffer& keys, Tick tick) override;
   void trace(Tick tick, std::string_view event) override { recorder_.trace(tick, event); }
+  void speaker(Tick tick, std::uint32_t divisor) override { recorder_.speaker(tick, divisor); }
   void screenWaiting(const Cga& cga) override { recorder_.dump(now_, cga); }
-  void ended(const Cga& cga) override { recorder_.dump(now_, cga); }
+  void ended(const Cga& cga) override;
 
   bool allKeysTyped() const { return next_ == keys_.size(); }
 

@@ -1,0 +1,18 @@
+#include "machine/speaker.h"
+
+#include <algorithm>
+
+namespace tupix {
+
+void Speaker::sound(Tick tick, std::uint32_t divisor) {
+  divisor_ = std::clamp(divisor, kMinDivisor, kMaxDivisor);
+  host_.speaker(tick, divisor_);
+}
+
+void Speaker::off(Tick tick) {
+  if (divisor_ == 0) return;
+  divisor_ = 0;
+  host_.speaker(tick, 0);
+}
+
+}  // namespace tupix

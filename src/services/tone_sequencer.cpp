@@ -1,0 +1,109 @@
+#include "services/tone_sequencer.h"
+
+#include <algorithm>
+#include <string>
+
+#include "machine/speaker.h"
+
+namespace tupix {
+
+namespace {
+
+// The channel's count for a tone. A silent tone loads a count whose square wave lies far above
+// hearing, so that silence within a tune needs no switching of the speaker.
+std::uint32_t divisorFor(unsigned frequency) {
+  constexpr std::uint32_t kSilent = 2;
+  if (frequency == 0) return kSilent;
+  return std::clamp<std::uint32_t>(Speaker::kClock / frequency, Speaker::kMinDivisor,
+                                   Speaker::kMaxDivisor);
+}
+
+constexpr unsigned kMaxTicks = 65535;  // the tick count is 16 bits
+
+}  // namespace
+
+ToneSequencer::~ToneSequencer() {
+  if (active_) machine_.timer.unhook();
+}
+
+void ToneSequencer::catchUp(Tick now) {
+  while (active_ && !held_ && end_ <= now) {
+    if (count_ > 0)
+      startNext(end_);
+    else if (callerWaiting_)
+      held_ = true;
+    else
+      stop(end_);
+  }
+}
+
+Tick ToneSequencer::nextChange() const {
+  return active_ && !held_ ? end_ : kNever;
+}
+
+void ToneSequencer::startNext(Tick at) {
+  const Tone tone = queue_[head_];
+  head_ = (head_ + 1) % kQueueSize;
+  --count_;
+  if (!active_) {
+    active_ = true;
+    machine_.timer.hook(*this);
+  }
+  held_ = false;
+  machine_.speaker.sound(at, divisorFor(tone.frequency));
+  end_ = at + tone.ticks;
+  machine_.traceAt(at, "tone " + std::to_string(tone.frequency) + " " + std::to_string(tone.ticks));
+}
+
+void ToneSequencer::stop(Tick at) {
+  active_ = false;
+  held_ = false;
+  head_ = 0;
+  count_ = 0;
+  machine_.speaker.off(at);
+  machine_.timer.unhook();
+}
+
+void ToneSequencer::waitForToneEnd() {
+  machine_.host().sleepUntil(machine_.keyboard, end_);
+  catchUp(machine_.now());
+}
+
+void ToneSequencer::startTone(Tone tone, MusicMode mode) {
+  tone.ticks = std::min(tone.ticks, kMaxTicks);
+  catchUp(machine_.now());
+  if (mode == MusicMode::Foreground) {
+    // Only this caller can end its own wait; should the host end the run meanwhile,
+    // stopAll clears the flag.
+    callerWaiting_ = true;
+    while (count_ > 0 || (active_ && !held_)) waitForToneEnd();
+  } else {
+    while (count_ == kQueueSize) waitForToneEnd();
+  }
+  queue_[(head_ + count_) % kQueueSize] = tone;
+  ++count_;
+  // A caller that waited starts its tone at the tick the previous one ran out, however late
+  // the host woke it.
+  if (!active_ || held_) startNext(held_ ? end_ : machine_.now());
+  callerWaiting_ = false;
+}
+
+void ToneSequencer::stopAll() {
+  catchUp(machine_.now());
+  callerWaiting_ = false;
+  if (active_) stop(machine_.now());
+  head_ = 0;
+  count_ = 0;
+}
+
+bool ToneSequencer::sounding() {
+  catchUp(machine_.now());
+  return active_;
+}
+
+std::size_t ToneSequencer::queued() {
+  catchUp(machine_.now());
+  return count_;
+}
+
+}  // namespace tupix
