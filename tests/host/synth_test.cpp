@@ -257,11 +257,11 @@ TEST(Synth, NoClickAtToneBoundaries) {
 // The real program with --wav: a run that makes no sound writes silence of the run's length.
 TEST(SoundFile, ProgramWritesTheWavOption) {
   TempDir dir;
-  const std::string command = "cd '" + dir.path().string() +
-                              "' && '" TUPIX_BINARY
-                              "' --video=none --wav=run.wav --trace=run.trace"
-                              " '--keys=space space space enter' 2>/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  harness::writeCourseware(dir);
+  harness::ProcessResult result = harness::runProgram(
+      dir.path(),
+      {"--video=none", "--wav=run.wav", "--trace=run.trace", "--keys=esc space space space enter"});
+  ASSERT_EQ(result.status, 0) << result.errors;
   std::ifstream trace(dir.path() / "run.trace");
   std::string line, last;
   while (std::getline(trace, line)) last = line;
@@ -272,10 +272,7 @@ TEST(SoundFile, ProgramWritesTheWavOption) {
   EXPECT_EQ(wav.samples.size(), Synth::sampleAt(end));
   EXPECT_TRUE(std::all_of(wav.samples.begin(), wav.samples.end(), [](auto v) { return v == 0; }));
 
-  const std::string refused = "cd '" + dir.path().string() +
-                              "' && '" TUPIX_BINARY
-                              "' --video=none --wav=missing/run.wav 2>/dev/null";
-  EXPECT_EQ(WEXITSTATUS(std::system(refused.c_str())), 2);
+  EXPECT_EQ(harness::runProgram(dir.path(), {"--video=none", "--wav=missing/run.wav"}).status, 2);
 }
 
 }  // namespace
