@@ -92,20 +92,20 @@ void writeCourseware(const TempDir& folder, std::string_view script) {
 #define TUPIX_BINARY "tupix"
 #endif
 
-ProcessResult runProgram(const std::filesystem::path& folder,
+ProcessResult runProcess(const std::string& program, const std::filesystem::path& folder,
                          const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment) {
+  std::filesystem::path output = folder / ".stdout";
   std::filesystem::path errors = folder / ".stderr";
   pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    std::FILE* sink = std::freopen(errors.c_str(), "w", stderr);
-    (void)sink;
+    if (!std::freopen(output.c_str(), "w", stdout) || !std::freopen(errors.c_str(), "w", stderr))
+      ::_exit(126);
     for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
-    std::vector<char*> argv;
-    std::string program = TUPIX_BINARY;
-    argv.push_back(program.data());
     std::vector<std::string> copies = arguments;
+    copies.insert(copies.begin(), program);
+    std::vector<char*> argv;
     for (std::string& argument : copies) argv.push_back(argument.data());
     argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());
@@ -115,9 +115,17 @@ ProcessResult runProgram(const std::filesystem::path& folder,
   int status = 0;
   ::waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  result.output = readFile(output);
   result.errors = readFile(errors);
+  std::filesystem::remove(output);
   std::filesystem::remove(errors);
   return result;
+}
+
+ProcessResult runProgram(const std::filesystem::path& folder,
+                         const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment) {
+  return runProcess(TUPIX_BINARY, folder, arguments, environment);
 }
 
 std::string readFile(const std::filesystem::path& path) {

@@ -77,8 +77,13 @@ void writeCourseware(const TempDir& folder, std::string_view script = "*\r\n");
 // The real program run as a process in a folder.
 struct ProcessResult {
   int status = -1;     // exit status, or -1 when it did not exit normally
+  std::string output;  // what it wrote on standard output
   std::string errors;  // what it wrote on standard error
 };
+// Runs `program` with these arguments in `folder`.
+ProcessResult runProcess(const std::string& program, const std::filesystem::path& folder,
+                         const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment = {});
 // Runs the built `tupix` with these arguments in `folder`; `environment` entries ("NAME=value")
 // are added to this process's environment.
 ProcessResult runProgram(const std::filesystem::path& folder,
