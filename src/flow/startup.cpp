@@ -13,6 +13,7 @@ void startUp(Courseware& cw) {
   cw.screen.setWidth(40);
   showPleaseWait(cw);
   cw.keyboard.setKeyLine(false);
+  loadAllPictures(cw.machine, cw.pictures);
   // The introduction is not there yet: the menu follows the notice.
   runMenu(cw);
 }

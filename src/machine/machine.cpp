@@ -12,13 +12,17 @@ void Machine::polledEmpty() {
     inEmptyRun_ = true;
     emptySince_ = now();
   }
-  if (keySincePoll_ || cga.generation() != screenAtPoll_) {
+  bool fresh = keySincePoll_ || cga.generation() != screenAtPoll_;
+  if (fresh) {
     trace("wait");
     host_.screenWaiting(cga);
   }
   keySincePoll_ = false;
   screenAtPoll_ = cga.generation();
-  host_.idle(keyboard, selfChange_, emptySince_);
+  // A poll right after the program received a key or drew belongs to its work (the animation
+  // looks once between frames); only polling again with nothing done in between is waiting,
+  // where time may pass.
+  host_.idle(keyboard, fresh ? now() : selfChange_, emptySince_);
 }
 
 void Machine::polledKey() {

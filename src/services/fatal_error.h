@@ -35,6 +35,8 @@ inline constexpr Location setColors{0x0D2F, 0x0147};
 inline constexpr Location locate{0x0D2F, 0x0165};
 inline constexpr Location setFunctionKey{0x0D2F, 0x0183};
 inline constexpr Location handOver{0x0A1C, 0x02E4};
+inline constexpr Location loadPicture{0x0C60, 0x0035};
+inline constexpr Location putImage{0x0C60, 0x01A2};
 }  // namespace at
 
 // Ends the program with the fatal error report: throws ProgramEnd, never returns.

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
+#include "support/picture_files.h"
 
 namespace tupix {
 namespace {
 
+using harness::PictureDir;
 using harness::ProgramRun;
-using harness::TempDir;
 
 std::string padded(std::string_view text, std::size_t width = 40) {
   std::string out(text);
@@ -32,7 +33,8 @@ TEST(CaptionColumn, CentresOnColumnTwenty) {
 }
 
 TEST(Menu, ScreenCellByCell) {
-  ProgramRun run("esc");  // ignored by the menu; the run ends at the idle limit
+  PictureDir dir;
+  ProgramRun run("esc", dir.path());  // ignored by the menu; the run ends at the idle limit
   ProgramEnd end = run.run();
   EXPECT_EQ(end.kind, ProgramEnd::Kind::Idle);
   EXPECT_EQ(run.machine.cga.mode(), 0);
@@ -71,7 +73,8 @@ TEST(Menu, SpaceMovesTheHighlightAndOtherKeysAreIgnored) {
         Case{"space space space space", 0}, Case{"esc a 7 up f1 f9 tab backspace ctrl-break", 0},
         // F10 types "width 80": only its space counts.
         Case{"f10", 1}}) {
-    ProgramRun run(c.keys);
+    PictureDir dir;
+    ProgramRun run(c.keys, dir.path());
     run.run();
     EXPECT_EQ(run.cw.menuSelection, c.selection) << c.keys;
     for (int i = 0; i < 4; ++i)
@@ -80,7 +83,8 @@ TEST(Menu, SpaceMovesTheHighlightAndOtherKeysAreIgnored) {
 }
 
 TEST(Menu, IgnoredKeysRedrawNothing) {
-  ProgramRun run("a b");
+  PictureDir dir;
+  ProgramRun run("a b", dir.path());
   run.run();
   // Each ignored key is received and then the same screen is waited on again.
   std::vector<std::string> events = run.events();
@@ -88,7 +92,8 @@ TEST(Menu, IgnoredKeysRedrawNothing) {
 }
 
 TEST(Menu, ExitLeavesAnEmptyEightyColumnScreen) {
-  ProgramRun run("space space space enter");
+  PictureDir dir;
+  ProgramRun run("space space space enter", dir.path());
   ProgramEnd end = run.run();
   EXPECT_EQ(end.kind, ProgramEnd::Kind::Exit);
   EXPECT_EQ(end.status, 0);
@@ -103,7 +108,7 @@ TEST(Menu, ExitLeavesAnEmptyEightyColumnScreen) {
 }
 
 TEST(Menu, PracticeLabWithoutItsModuleReportsFileNotFound) {
-  TempDir dir;
+  PictureDir dir;
   ProgramRun run("space enter", dir.path());
   ProgramEnd end = run.run();
   EXPECT_EQ(end.kind, ProgramEnd::Kind::Fatal);
