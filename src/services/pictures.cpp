@@ -1,6 +1,7 @@
 #include "services/pictures.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -82,6 +83,19 @@ inline void combine(std::uint8_t& screen, unsigned bits, unsigned mask) {
     screen = static_cast<std::uint8_t>(screen ^ (bits & mask));
 }
 
+// Eight bytes as one word, the first byte in the top bits, as the pixels run.
+inline std::uint64_t loadWord(const std::uint8_t* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
+
+inline void storeWord(std::uint8_t* at, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  std::memcpy(at, &word, sizeof word);
+}
+
 // Where one picture row lands: the screen bytes it touches and the masks of the first and last.
 struct RowPlan {
   int shift;           // bits the picture moves right within the first screen byte
@@ -92,8 +106,47 @@ struct RowPlan {
 };
 
 template <PutAction action>
-void drawRow(std::uint8_t* __restrict screen, const std::uint8_t* __restrict picture,
-             const RowPlan& plan) {
+inline void combineWord(std::uint8_t* screen, std::uint64_t bits, std::uint64_t mask) {
+  std::uint64_t word = loadWord(screen);
+  if constexpr (action == PutAction::Pset)
+    storeWord(screen, (word & ~mask) | (bits & mask));
+  else
+    storeWord(screen, word ^ (bits & mask));
+}
+
+// Screen bytes 1 to last - 1 of a row, all of whose bits the picture covers: each takes the
+// bits carried over from the picture byte before it. Eight bytes a step; the rest as the tail
+// of one more step that ends at byte last - 1, masked to the bytes not yet drawn.
+template <PutAction action>
+void drawInnerBytes(std::uint8_t* screen, const std::uint8_t* picture, int shift, int last) {
+  const int carry = 8 - shift;
+  // Screen bytes i to i + 7 from picture bytes i - 1 to i + 7, all within the row.
+  auto bitsAt = [&](int i) {
+    std::uint64_t word = loadWord(picture + i);
+    if (shift == 0) return word;
+    return (loadWord(picture + i - 1) << carry) | (picture[i + 7] >> shift);
+  };
+  if (shift == 0 && action == PutAction::Pset) {
+    std::memcpy(screen + 1, picture + 1, static_cast<std::size_t>(last - 1));
+    return;
+  }
+  if (last - 1 < 8) {
+    for (int i = 1; i < last; ++i) {
+      unsigned bits = (static_cast<unsigned>(picture[i - 1]) << carry) | (picture[i] >> shift);
+      combine<action>(screen[i], bits & 0xFFu, 0xFFu);
+    }
+    return;
+  }
+  int i = 1;
+  for (; i + 8 <= last; i += 8) combineWord<action>(screen + i, bitsAt(i), ~std::uint64_t{0});
+  if (i < last) {
+    int tail = last - i;  // 1 to 7 bytes, the low ones of the word that ends at last - 1
+    combineWord<action>(screen + last - 8, bitsAt(last - 8), ~std::uint64_t{0} >> (64 - 8 * tail));
+  }
+}
+
+template <PutAction action>
+void drawRow(std::uint8_t* screen, const std::uint8_t* picture, const RowPlan& plan) {
   const int s = plan.shift;
   const int last = plan.screenBytes - 1;
   if (last == 0) {
@@ -101,23 +154,7 @@ void drawRow(std::uint8_t* __restrict screen, const std::uint8_t* __restrict pic
     return;
   }
   combine<action>(screen[0], picture[0] >> s, plan.firstMask);
-  if (s == 0) {
-    if constexpr (action == PutAction::Pset) {
-      std::memcpy(screen + 1, picture + 1, static_cast<std::size_t>(last - 1));
-    } else {
-      for (int i = 1; i < last; ++i) screen[i] ^= picture[i];
-    }
-  } else {
-    // Each screen byte takes the bits carried over from the picture byte before it.
-    const int carry = 8 - s;
-    for (int i = 1; i < last; ++i) {
-      auto bits = static_cast<std::uint8_t>((picture[i - 1] << carry) | (picture[i] >> s));
-      if constexpr (action == PutAction::Pset)
-        screen[i] = bits;
-      else
-        screen[i] ^= bits;
-    }
-  }
+  drawInnerBytes<action>(screen, picture, s, last);
   // The last byte may hold only carried bits, spilled past the picture's last byte.
   unsigned bits = static_cast<unsigned>(picture[last - 1]) << (8 - s);
   if (last < plan.pictureBytes) bits |= picture[last] >> s;
