@@ -7,6 +7,7 @@
 #include "machine/machine.h"
 #include "services/keyboard.h"
 #include "services/music.h"
+#include "services/pictures.h"
 #include "services/platform.h"
 #include "services/text_screen.h"
 
@@ -42,6 +43,9 @@ struct Courseware {
   std::int16_t scriptPos = 0;
   std::string pageKey;
   std::string animationKey;
+
+  // The eleven pictures, read once at start-up.
+  Pictures pictures;
 
   std::string enterGlyph;
   std::array<Caption, 4> captionTable;

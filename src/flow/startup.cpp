@@ -14,7 +14,7 @@ void startUp(Courseware& cw) {
   cw.screen.setWidth(40);
   showPleaseWait(cw);
   cw.keyboard.setKeyLine(false);
-
+  loadAllPictures(cw.machine, cw.pictures);
   loadScript(cw);
   runIntroduction(cw);
 }

@@ -12,16 +12,19 @@ void Machine::polledEmpty() {
     inEmptyRun_ = true;
     emptySince_ = now();
   }
-  if (keySincePoll_ || cga.generation() != screenAtPoll_) {
+  bool fresh = keySincePoll_ || cga.generation() != screenAtPoll_;
+  if (fresh) {
     trace("wait");
     host_.screenWaiting(cga);
   }
   keySincePoll_ = false;
   screenAtPoll_ = cga.generation();
   // Whatever fell due is done first, so that the next change lies ahead and the host's wait
-  // for it makes progress.
+  // for it makes progress. A poll right after the program received a key or drew belongs to
+  // its work (the animation looks once between frames); only polling again with nothing done
+  // in between is waiting, where time may pass.
   catchUp();
-  host_.idle(keyboard, nextSelfChange(), emptySince_);
+  host_.idle(keyboard, fresh ? now() : nextSelfChange(), emptySince_);
 }
 
 void Machine::polledKey() {

@@ -42,6 +42,8 @@ inline constexpr Location lineValue{0x0B40, 0x01C2};
 inline constexpr Location lineCode{0x0B40, 0x01E9};
 inline constexpr Location dispatchCode{0x0B40, 0x0318};
 inline constexpr Location play{0x0E3B, 0x0A52};
+inline constexpr Location loadPicture{0x0C60, 0x0035};
+inline constexpr Location putImage{0x0C60, 0x01A2};
 }  // namespace at
 
 // Ends the program with the fatal error report: throws ProgramEnd, never returns.

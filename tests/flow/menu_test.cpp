@@ -3,18 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
+#include "support/picture_files.h"
 
 namespace tupix {
 namespace {
 
-using harness::ProgramRun;
 using harness::TempDir;
+using harness::ProgramRun;
 
 // The menu as reached from the introduction's first wait with Esc, in a folder with a script.
 struct MenuRun {
   explicit MenuRun(std::string_view keys) : run("esc " + std::string(keys), withScript(dir)) {}
   static std::filesystem::path withScript(const TempDir& folder) {
-    folder.write("DATA", "*\r\n");
+    harness::writeCourseware(folder);
     return folder.path();
   }
   TempDir dir;

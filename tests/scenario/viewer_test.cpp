@@ -9,6 +9,7 @@
 
 #include "machine/font.h"
 #include "support/harness.h"
+#include "support/picture_files.h"
 
 namespace tupix {
 namespace {
@@ -48,7 +49,7 @@ struct Intro {
       : run(keyList, prepare(dir, data, withModule)) {}
   static std::filesystem::path prepare(const TempDir& folder, std::string_view data,
                                        bool withModule) {
-    folder.write("DATA", data);
+    harness::writeCourseware(folder, data);
     if (withModule) folder.write("NUMO.EXE", "#!/bin/sh\nexit 0\n", 0755);
     return folder.path();
   }
@@ -356,6 +357,7 @@ TEST(Viewer, ScriptFailuresAtStart) {
         Case{"no star", "1\r\ntext\r\n", 62, "Input past end at address 0B40:0061"},
         Case{"too long", tooLong, 9, "Subscript out of range at address 0B40:0074"}}) {
     TempDir dir;
+    harness::writePictures(dir);
     if (c.data) dir.write("DATA", *c.data);
     ProgramRun run("+", dir.path());
     ProgramEnd end = run.run();
@@ -370,6 +372,7 @@ TEST(Viewer, ScriptFailuresAtStart) {
 
 TEST(Viewer, ScriptNameIgnoresLetterCaseAndReadFaultsAreMediaErrors) {
   TempDir lower;
+  harness::writePictures(lower);
   lower.write("data", script({"1", "*"}));
   ProgramRun found("", lower.path());
   EXPECT_EQ(found.run().kind, ProgramEnd::Kind::Idle);
@@ -377,6 +380,7 @@ TEST(Viewer, ScriptNameIgnoresLetterCaseAndReadFaultsAreMediaErrors) {
 
   // A file that cannot be read: the kernel refuses to read a process's memory at address 0.
   TempDir broken;
+  harness::writePictures(broken);
   std::filesystem::create_symlink("/proc/self/mem", broken.path() / "DATA");
   ProgramRun failed("", broken.path());
   ProgramEnd end = failed.run();

@@ -285,6 +285,9 @@ TEST(ToneSequencer, RestAfterAStaccatoNoteStartsWhenItsSilenceEnds) {
     run.cw.music.play("t220msl8o3c");
     EXPECT_EQ(run.machine.now(), 59u);
     if (pollBetween) {
+      // The first poll after the program's own work passes no time; the next one waits.
+      run.cw.keyboard.pollKey();
+      EXPECT_EQ(run.machine.now(), 59u);
       run.cw.keyboard.pollKey();
       EXPECT_EQ(run.machine.now(), 78u) << "the keyboard wait ends where the silence ends";
     }
@@ -313,7 +316,9 @@ TEST(ToneSequencer, IdleWaitStopsAtTheToneEnd) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.kind, ProgramEnd::Kind::Idle);
   }
-  EXPECT_EQ(polls, 2);  // one to the tone's end, one to the idle limit
+  // The first poll belongs to the program's work, then one to the tone's end and one to the
+  // idle limit.
+  EXPECT_EQ(polls, 3);
   EXPECT_EQ(run.machine.now(), 500u);
   EXPECT_EQ(run.host.speakerChanges, (std::vector<SpeakerChange>{{0, 2}, {291, 0}}));
   EXPECT_EQ(run.machine.nextSelfChange(), kNever);

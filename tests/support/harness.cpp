@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "flow/run.h"
+#include "support/picture_files.h"
 
 namespace tupix::harness {
 
@@ -85,6 +86,7 @@ bool ProgramRun::traced(std::string_view event) const {
 }
 
 void writeCourseware(const TempDir& folder, std::string_view script) {
+  writePictures(folder);
   folder.write("DATA", script);
 }
 

@@ -1,0 +1,54 @@
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "flow/scenes.h"
+#include "services/pictures.h"
+
+namespace tupix {
+
+namespace {
+
+constexpr std::int16_t kFrameX = 130;
+constexpr std::int16_t kFrameY = 40;
+constexpr int kShownLines = 8;
+
+// One note a frame, on the first cycle only; each sets what it needs of the octave.
+constexpr std::array<std::string_view, 8> kTuneNotes = {"o3c", "g",   "e-",   "b-",
+                                                        "f",   "o4c", "o2b-", "o3f"};
+
+// Entries past the table print nothing, like the unused entries inside it.
+std::string_view scriptEntry(const Courseware& cw, int index) {
+  if (index < 0 || index >= Courseware::kScriptEntries) return {};
+  return cw.scriptLines[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+void showAnimatedScene(Courseware& cw) {
+  cw.screen.setScreen(1);
+  cw.screen.setColors(1, 2);
+  cw.music.play("t220msl8");
+  cw.screen.locate(16, 1);
+  for (int i = 1; i <= kShownLines; ++i) cw.screen.print(scriptEntry(cw, cw.scriptPos + i));
+  cw.keyboard.flushKeys();
+
+  // The rests after the frames are the animation's only clock; the keyboard is looked at once
+  // a cycle, before its first frame.
+  bool firstCycle = true;
+  std::string key;
+  while ((key = cw.keyboard.pollKey()).empty()) {
+    for (std::size_t k = 0; k < kTuneNotes.size(); ++k) {
+      putImage(cw.machine, kFrameX, kFrameY, cw.pictures.frameImages[k], PutAction::Pset);
+      cw.music.play("p8");
+      if (firstCycle) cw.music.play(kTuneNotes[k]);
+    }
+    firstCycle = false;
+  }
+
+  cw.animationKey = key;
+  cw.scriptPos = static_cast<std::int16_t>(cw.scriptPos + kShownLines);
+  cw.pageKey = "XXX";
+}
+
+}  // namespace tupix

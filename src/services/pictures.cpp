@@ -1,0 +1,259 @@
+#include "services/pictures.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstring>
+
+#include "services/fatal_error.h"
+
+namespace tupix {
+
+namespace {
+
+// --- Loading ---------------------------------------------------------------------------------
+
+constexpr std::uint8_t kMarker = 0xFD;
+constexpr std::size_t kRecordBytes = 128;
+
+[[noreturn]] void diskFailure(DosError error, ErrorCode otherwise) {
+  switch (error) {
+    case DosError::NotReady:
+      fatalError(ErrorCode::DiskNotReady, at::loadPicture);
+    case DosError::MediaError:
+      fatalError(ErrorCode::DiskMediaError, at::loadPicture);
+    default:
+      fatalError(otherwise, at::loadPicture);
+  }
+}
+
+// An open file read the DOS way, a 128-byte record at a time: the short last record counts as
+// filled up with zeros. Closes the file when it goes, also when loading fails.
+class RecordReader {
+ public:
+  RecordReader(Dos& dos, int handle) : dos_(dos), handle_(handle) {}
+  ~RecordReader() { dos_.close(handle_); }
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+
+  // Copies `size` bytes; false when the records run out first.
+  bool read(std::uint8_t* out, std::size_t size) {
+    while (size > 0) {
+      if (at_ == kRecordBytes && !nextRecord()) return false;
+      std::size_t take = std::min(size, kRecordBytes - at_);
+      std::memcpy(out, record_.data() + at_, take);
+      at_ += take;
+      out += take;
+      size -= take;
+    }
+    return true;
+  }
+
+ private:
+  bool nextRecord() {
+    if (ended_) return false;
+    record_.fill(0);
+    DosError error = DosError::None;
+    std::size_t got = dos_.read(handle_, record_.data(), kRecordBytes, error);
+    if (error != DosError::None) diskFailure(error, ErrorCode::DiskMediaError);
+    if (got < kRecordBytes) ended_ = true;
+    if (got == 0) return false;
+    at_ = 0;
+    return true;
+  }
+
+  Dos& dos_;
+  int handle_;
+  std::array<std::uint8_t, kRecordBytes> record_{};
+  std::size_t at_ = kRecordBytes;
+  bool ended_ = false;
+};
+
+[[noreturn]] void badFileMode() {
+  fatalError(ErrorCode::BadFileMode, at::loadPicture);
+}
+
+// --- Drawing ---------------------------------------------------------------------------------
+
+template <PutAction action>
+inline void combine(std::uint8_t& screen, unsigned bits, unsigned mask) {
+  if constexpr (action == PutAction::Pset)
+    screen = static_cast<std::uint8_t>((screen & ~mask) | (bits & mask));
+  else
+    screen = static_cast<std::uint8_t>(screen ^ (bits & mask));
+}
+
+// Eight bytes as one word, the first byte in the top bits, as the pixels run.
+inline std::uint64_t loadWord(const std::uint8_t* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
+
+inline void storeWord(std::uint8_t* at, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  std::memcpy(at, &word, sizeof word);
+}
+
+// Where one picture row lands: the screen bytes it touches and the masks of the first and last.
+struct RowPlan {
+  int shift;           // bits the picture moves right within the first screen byte
+  int screenBytes;     // screen bytes a row touches
+  int pictureBytes;    // picture bytes a row uses (spare bits of the last one ignored)
+  unsigned firstMask;  // covered bits of the first screen byte
+  unsigned lastMask;   // covered bits of the last screen byte
+};
+
+template <PutAction action>
+inline void combineWord(std::uint8_t* screen, std::uint64_t bits, std::uint64_t mask) {
+  std::uint64_t word = loadWord(screen);
+  if constexpr (action == PutAction::Pset)
+    storeWord(screen, (word & ~mask) | (bits & mask));
+  else
+    storeWord(screen, word ^ (bits & mask));
+}
+
+// Screen bytes 1 to last - 1 of a row, all of whose bits the picture covers: each takes the
+// bits carried over from the picture byte before it. Eight bytes a step; the rest as the tail
+// of one more step that ends at byte last - 1, masked to the bytes not yet drawn.
+template <PutAction action>
+void drawInnerBytes(std::uint8_t* screen, const std::uint8_t* picture, int shift, int last) {
+  const int carry = 8 - shift;
+  // Screen bytes i to i + 7 from picture bytes i - 1 to i + 7, all within the row.
+  auto bitsAt = [&](int i) {
+    std::uint64_t word = loadWord(picture + i);
+    if (shift == 0) return word;
+    return (loadWord(picture + i - 1) << carry) | (picture[i + 7] >> shift);
+  };
+  if (shift == 0 && action == PutAction::Pset) {
+    std::memcpy(screen + 1, picture + 1, static_cast<std::size_t>(last - 1));
+    return;
+  }
+  if (last - 1 < 8) {
+    for (int i = 1; i < last; ++i) {
+      unsigned bits = (static_cast<unsigned>(picture[i - 1]) << carry) | (picture[i] >> shift);
+      combine<action>(screen[i], bits & 0xFFu, 0xFFu);
+    }
+    return;
+  }
+  int i = 1;
+  for (; i + 8 <= last; i += 8) combineWord<action>(screen + i, bitsAt(i), ~std::uint64_t{0});
+  if (i < last) {
+    int tail = last - i;  // 1 to 7 bytes, the low ones of the word that ends at last - 1
+    combineWord<action>(screen + last - 8, bitsAt(last - 8), ~std::uint64_t{0} >> (64 - 8 * tail));
+  }
+}
+
+template <PutAction action>
+void drawRow(std::uint8_t* screen, const std::uint8_t* picture, const RowPlan& plan) {
+  const int s = plan.shift;
+  const int last = plan.screenBytes - 1;
+  if (last == 0) {
+    combine<action>(screen[0], picture[0] >> s, plan.firstMask & plan.lastMask);
+    return;
+  }
+  combine<action>(screen[0], picture[0] >> s, plan.firstMask);
+  drawInnerBytes<action>(screen, picture, s, last);
+  // The last byte may hold only carried bits, spilled past the picture's last byte.
+  unsigned bits = static_cast<unsigned>(picture[last - 1]) << (8 - s);
+  if (last < plan.pictureBytes) bits |= picture[last] >> s;
+  combine<action>(screen[last], bits & 0xFFu, plan.lastMask);
+}
+
+template <PutAction action>
+void drawRows(std::uint8_t* screen, const std::uint8_t* picture, std::size_t pictureStride,
+              int rows, const RowPlan& plan) {
+  for (int r = 0; r < rows; ++r) {
+    drawRow<action>(screen, picture, plan);
+    screen += Cga::kPictureStride;
+    picture += pictureStride;
+  }
+}
+
+void tracePut(Machine& machine, int x, int y, const ImageBuffer& image, PutAction action) {
+  // Built without allocating: drawing is on the animation's clock.
+  char event[64] = "put ";
+  char* at = event + 4;
+  char* end = event + sizeof event;
+  at = std::to_chars(at, end, x).ptr;
+  *at++ = ' ';
+  at = std::to_chars(at, end, y).ptr;
+  *at++ = ' ';
+  std::string_view name(image.name().data(),
+                        std::min<std::size_t>(image.name().size(), 32));  // a DOS name is 12
+  at = std::copy(name.begin(), name.end(), at);
+  *at++ = ' ';
+  std::string_view word = action == PutAction::Pset ? "pset" : "xor";
+  at = std::copy(word.begin(), word.end(), at);
+  machine.trace(std::string_view(event, static_cast<std::size_t>(at - event)));
+}
+
+}  // namespace
+
+void loadPicture(Machine& machine, std::string_view fileName, ImageBuffer& buffer) {
+  Dos::Opened opened = machine.dos.open(fileName);
+  if (opened.handle < 0) diskFailure(opened.error, ErrorCode::FileNotFound);
+  RecordReader file(machine.dos, opened.handle);
+
+  std::array<std::uint8_t, 7> header{};
+  if (!file.read(header.data(), 1) || header[0] != kMarker) badFileMode();
+  // The whole header lies in the first record, so it is always there.
+  file.read(header.data() + 1, header.size() - 1);
+  std::size_t length = header[5] | static_cast<std::size_t>(header[6]) << 8;
+
+  // Nothing that would leave the buffer, or an image shorter than its own header says, loads.
+  if (length < ImageBuffer::kHeaderBytes || length > buffer.capacity()) badFileMode();
+  if (!file.read(buffer.bytes().data(), length))
+    fatalError(ErrorCode::InputPastEnd, at::loadPicture);
+  if (buffer.imageBytes() > length) badFileMode();
+  buffer.setName(std::string(fileName));
+}
+
+Pictures::Pictures()
+    : frameImages{ImageBuffer(kFrameCapacity), ImageBuffer(kFrameCapacity),
+                  ImageBuffer(kFrameCapacity), ImageBuffer(kFrameCapacity),
+                  ImageBuffer(kFrameCapacity), ImageBuffer(kFrameCapacity),
+                  ImageBuffer(kFrameCapacity), ImageBuffer(kFrameCapacity)} {}
+
+void loadAllPictures(Machine& machine, Pictures& pictures) {
+  constexpr std::array<std::string_view, 8> kFrameFiles = {"B1.DAT", "B2.DAT", "B3.DAT", "B4.DAT",
+                                                           "B5.DAT", "B6.DAT", "B7.DAT", "B8.DAT"};
+  for (std::size_t k = 0; k < kFrameFiles.size(); ++k)
+    loadPicture(machine, kFrameFiles[k], pictures.frameImages[k]);
+  loadPicture(machine, "SPACE.dat", pictures.spaceImage);
+  loadPicture(machine, "CART.DAT", pictures.cartImage);
+  loadPicture(machine, "THIM2.B", pictures.thim2Image);
+}
+
+void putImage(Machine& machine, std::int16_t x, std::int16_t y, const ImageBuffer& image,
+              PutAction action) {
+  Cga& cga = machine.cga;
+  if (cga.isText()) fatalError(ErrorCode::IllegalFunctionCall, at::putImage);
+  const int bitsPerPixel = cga.bitsPerPixel();
+  const int width = static_cast<int>(image.widthBits()) / bitsPerPixel;
+  const int height = static_cast<int>(image.height());
+  const int right = x + width - 1;
+  const int bottom = y + height - 1;
+  // A top-left corner off the screen is refused too: it would draw outside the picture.
+  if (x < 0 || y < 0 || right < 0 || right >= cga.pictureWidth() || bottom < 0 ||
+      bottom >= Cga::kPictureHeight || image.imageBytes() > image.capacity())
+    fatalError(ErrorCode::IllegalFunctionCall, at::putImage);
+  tracePut(machine, x, y, image, action);
+  if (width == 0 || height == 0) return;
+
+  const int rowBits = width * bitsPerPixel;
+  const int startBit = x * bitsPerPixel;
+  const int shift = startBit & 7;
+  const int endBit = shift + rowBits;  // counted from the first screen byte's top bit
+  const RowPlan plan{shift, (endBit + 7) / 8, (rowBits + 7) / 8, 0xFFu >> shift,
+                     (0xFFu << ((8 - (endBit & 7)) & 7)) & 0xFFu};
+  std::uint8_t* screen = cga.pictureForWriting() + y * Cga::kPictureStride + startBit / 8;
+  const std::uint8_t* picture = image.bytes().data() + ImageBuffer::kHeaderBytes;
+  if (action == PutAction::Pset)
+    drawRows<PutAction::Pset>(screen, picture, image.rowBytes(), height, plan);
+  else
+    drawRows<PutAction::Xor>(screen, picture, image.rowBytes(), height, plan);
+}
+
+}  // namespace tupix
