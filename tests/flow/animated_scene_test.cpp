@@ -188,7 +188,7 @@ std::vector<Tick> ticksOf(const std::vector<Timed>& events) {
   return out;
 }
 
-TEST(AnimatedScene, DISABLED_TimingTable) {
+TEST(AnimatedScene, TimingTable) {
   ASSERT_TRUE(restsTakeTime());
   // A key at 2000 is seen at the fourth poll, 2441.
   AnimationRun scene("@2000:a", 20000);
@@ -224,7 +224,7 @@ TEST(AnimatedScene, DISABLED_TimingTable) {
   for (std::size_t k = 0; k < noteTicks.size(); ++k) EXPECT_EQ(noteTicks[k], 79 + 157 * k) << k;
 }
 
-TEST(AnimatedScene, DISABLED_KeyDuringTheFirstCycleEndsItAtTheSecondPoll) {
+TEST(AnimatedScene, KeyDuringTheFirstCycleEndsItAtTheSecondPoll) {
   ASSERT_TRUE(restsTakeTime());
   AnimationRun scene("@500:+");
   scene.show();
@@ -235,7 +235,7 @@ TEST(AnimatedScene, DISABLED_KeyDuringTheFirstCycleEndsItAtTheSecondPoll) {
   EXPECT_EQ(scene.run.cw.animationKey, "+");
 }
 
-TEST(AnimatedScene, DISABLED_KeyJustAfterASilentPollIsSeenACycleLater) {
+TEST(AnimatedScene, KeyJustAfterASilentPollIsSeenACycleLater) {
   ASSERT_TRUE(restsTakeTime());
   AnimationRun scene("@1810:-");
   scene.show();
@@ -245,7 +245,7 @@ TEST(AnimatedScene, DISABLED_KeyJustAfterASilentPollIsSeenACycleLater) {
   EXPECT_EQ(scene.frames(), cycles(3));
 }
 
-TEST(AnimatedScene, DISABLED_OnlyTheFirstOfSeveralKeysIsTaken) {
+TEST(AnimatedScene, OnlyTheFirstOfSeveralKeysIsTaken) {
   ASSERT_TRUE(restsTakeTime());
   AnimationRun scene("@1:a @1:b @1:c");
   scene.show();

@@ -43,6 +43,14 @@ TEST(HeadlessHost, TheClockJumpsToTheNextThingThatMatters) {
   }
 }
 
+TEST(HeadlessHost, AKeyTimedAtOrBeforeNowIsTypedAtOnce) {
+  Fixture f("@0:a @0:b");
+  f.host.idle(f.keys, kNever, 0);
+  f.host.idle(f.keys, kNever, 0);
+  EXPECT_EQ(f.keys.size(), 2u);
+  EXPECT_EQ(f.host.now(), 0u);
+}
+
 TEST(HeadlessHost, SleepingTypesTimedKeysOnTheWay) {
   Fixture f("@100:a @150:b @900:c");
   f.host.sleepUntil(f.keys, 400);

@@ -27,8 +27,9 @@ void HeadlessHost::advanceTo(Tick tick, KeyboardBuffer& keys) {
 }
 
 void HeadlessHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
-  if (next_ < keys_.size() && keys_[next_].at == kNever) {
-    // Typed now; this poll still finds nothing, the next one finds the key.
+  // An untimed key, or a timed one whose tick has come, is typed now; this poll still finds
+  // nothing, the next one finds the key.
+  if (next_ < keys_.size() && (keys_[next_].at == kNever || keys_[next_].at <= now_)) {
     type(keys);
     return;
   }
