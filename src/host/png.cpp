@@ -43,4 +43,27 @@ bool writePng(const std::filesystem::path& path, const Frame& frame) {
   return std::fclose(file) == 0;
 }
 
+bool readPng(const std::filesystem::path& path, RgbImage& image, std::string& error) {
+  png_image reader{};
+  reader.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&reader, path.c_str())) {
+    error = path.string() + ": " + reader.message;
+    return false;
+  }
+  reader.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(reader));
+  if (!png_image_finish_read(&reader, nullptr, rgb.data(), 0, nullptr)) {
+    error = path.string() + ": " + reader.message;
+    png_image_free(&reader);
+    return false;
+  }
+  image.width = static_cast<int>(reader.width);
+  image.height = static_cast<int>(reader.height);
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i)
+    image.pixels[i] =
+        static_cast<std::uint32_t>(rgb[i * 3] << 16 | rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2]);
+  return true;
+}
+
 }  // namespace tupix

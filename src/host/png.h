@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "machine/render.h"
 
@@ -8,5 +11,15 @@ namespace tupix {
 
 // Writes a frame as an 8-bit RGB PNG in the exact CGA colours. False when it cannot be written.
 bool writePng(const std::filesystem::path& path, const Frame& frame);
+
+// An image read from a PNG file: 0xRRGGBB a pixel, row by row.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+// Reads any PNG (palette, grey, RGB, with or without alpha; alpha is ignored). False, with a
+// reason, when it cannot be read.
+bool readPng(const std::filesystem::path& path, RgbImage& image, std::string& error);
 
 }  // namespace tupix
