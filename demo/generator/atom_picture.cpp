@@ -11,7 +11,9 @@ constexpr int kCyan = 1, kMagenta = 2, kGrey = 3;
 
 // Pixels of this mode are a fifth taller than wide: ellipses 1.2 times wider than high look
 // round on the screen.
-int wide(int height) { return static_cast<int>(std::lround(height * 1.2)); }
+int wide(int height) {
+  return static_cast<int>(std::lround(height * 1.2));
+}
 
 void proton(Canvas& canvas, int x, int y) {
   fillEllipse(canvas, x, y, 5, 4, kMagenta);

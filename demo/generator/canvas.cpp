@@ -89,7 +89,8 @@ void text8(Canvas& canvas, int x, int y, std::string_view text, int value, int s
     const std::uint8_t* glyph = fontGlyph(static_cast<std::uint8_t>(character));
     for (int row = 0; row < 8; ++row)
       for (int bit = 0; bit < 8; ++bit)
-        if (glyph[row] & (0x80 >> bit)) fillRect(canvas, x + bit * scale, y + row * scale, scale, scale, value);
+        if (glyph[row] & (0x80 >> bit))
+          fillRect(canvas, x + bit * scale, y + row * scale, scale, scale, value);
     x += 8 * scale;
   }
 }

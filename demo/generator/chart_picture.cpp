@@ -8,7 +8,10 @@ namespace tupix::demo {
 namespace {
 
 // Pixel values: metals, non-metals (with the semi-metals), and the named elements, which
-// share the colour of the names written over the chart.
+// share the colour of the names written over the chart. The two scenes write their names in
+// fixed places, two of them shared (Krypton and Chromium in one spot, Iron inside Xenon's), so
+// a line from a name to its cell would be wrong in the other scene; the cells of all seven are
+// marked instead, and the page text gives each symbol and where it stands.
 constexpr int kMetal = 1, kNonMetal = 2, kNamed = 3;
 
 // The grid: columns 14 pixels apart from x = 60, periods 8 pixels apart from y = 48. This puts
@@ -32,10 +35,9 @@ constexpr std::array<std::array<std::string_view, 18>, 7> kPeriods{{
      "Ts", "Og"},
 }};
 
-constexpr std::string_view kNonMetals[] = {"H",  "He", "B",  "C",  "N",  "O",  "F",
-                                           "Ne", "Si", "P",  "S",  "Cl", "Ar", "Ge",
-                                           "As", "Se", "Br", "Kr", "Sb", "Te", "I",
-                                           "Xe", "At", "Rn", "Ts", "Og"};
+constexpr std::string_view kNonMetals[] = {"H",  "He", "B",  "C",  "N",  "O",  "F",  "Ne", "Si",
+                                           "P",  "S",  "Cl", "Ar", "Ge", "As", "Se", "Br", "Kr",
+                                           "Sb", "Te", "I",  "Xe", "At", "Rn", "Ts", "Og"};
 constexpr std::string_view kNamedElements[] = {"Fe", "Ni", "O", "Kr", "Cr", "Y", "Xe"};
 
 template <std::size_t N>
@@ -45,8 +47,12 @@ bool contains(const std::string_view (&list)[N], std::string_view symbol) {
   return false;
 }
 
-int cellX(int group) { return kLeft + kCellWidth * (group - 1); }
-int cellY(int period) { return kTop + kCellHeight * (period - 1); }
+int cellX(int group) {
+  return kLeft + kCellWidth * (group - 1);
+}
+int cellY(int period) {
+  return kTop + kCellHeight * (period - 1);
+}
 
 void cell(Canvas& canvas, int period, int group, std::string_view symbol) {
   int x = cellX(group), y = cellY(period);

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 bool writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -84,7 +85,8 @@ std::vector<ScriptLine> readScript(const fs::path& path) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (text == "*") break;
     std::size_t start = text.find_first_not_of(' ');
-    bool number = start != std::string::npos && std::isdigit(static_cast<unsigned char>(text[start]));
+    bool number =
+        start != std::string::npos && std::isdigit(static_cast<unsigned char>(text[start]));
     lines.push_back({text, number ? std::atoi(text.c_str() + start) : -1});
   }
   return lines;
@@ -123,6 +125,11 @@ bool preview(const fs::path& folder) {
       ok &= sceneScreen(scene, frame).save(folder / name, scene.background, scene.palette, 3);
     }
   }
+  // The eight frames side by side, four to a row, to compare them.
+  PreviewScreen frames;
+  for (int frame = 1; frame <= 8; ++frame)
+    frames.put(drawOrbitFrame(frame), ((frame - 1) % 4) * 80 + 10, ((frame - 1) / 4) * 50 + 10);
+  ok &= frames.save(folder / "frames.png", 1, 0, 3);
   return ok;
 }
 

@@ -10,7 +10,7 @@ namespace {
 constexpr int kGreen = 1, kRed = 2, kBrown = 3;
 
 constexpr int kWidth = 60, kHeight = 35;  // 4 + 35 x 15 = 529 bytes of the 532 a frame may take
-constexpr int kCentreX = 29, kCentreY = 17, kOrbitX = 27, kOrbitY = 14;
+constexpr int kCentreX = 30, kCentreY = 17, kOrbitX = 26, kOrbitY = 14;
 
 struct Point {
   int x;
@@ -47,7 +47,6 @@ Canvas drawOrbitFrame(int frame) {
     canvas.set(trail.x, trail.y, kBrown);
   }
   fillEllipse(canvas, at.x, at.y, 3, 2, kBrown);
-  canvas.set(at.x, at.y, 0);
   if (behind) nucleus(canvas);
   return canvas;
 }

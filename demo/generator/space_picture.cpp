@@ -52,7 +52,7 @@ void planet(Canvas& canvas) {
     for (int x = cx - rx; x <= cx + rx; ++x)
       if (inside(x, y)) canvas.set(x, y, kCyan);
   // Two continents, each a few overlapping blobs.
-  const int land[][4] = {{28, 90, 16, 6}, {44, 84, 12, 5}, {18, 98, 10, 6}, {52, 92, 7, 4},
+  const int land[][4] = {{28, 90, 16, 6},  {44, 84, 12, 5},  {18, 98, 10, 6}, {52, 92, 7, 4},
                          {104, 96, 12, 5}, {118, 102, 9, 6}, {96, 104, 8, 4}};
   for (const auto& blob : land)
     for (int y = blob[1] - blob[3]; y <= blob[1] + blob[3]; ++y)
@@ -79,9 +79,10 @@ void ringedPlanet(Canvas& canvas) {
         double angle = step * M_PI / 360.0;
         bool isFront = std::sin(angle) > 0;
         if (isFront != front) continue;
-        canvas.set(cx + static_cast<int>(std::lround(rx * std::cos(angle) * 1.0)),
-                   cy + static_cast<int>(std::lround(ry * std::sin(angle) - rx * 0.12 * std::cos(angle))),
-                   kGrey);
+        canvas.set(
+            cx + static_cast<int>(std::lround(rx * std::cos(angle) * 1.0)),
+            cy + static_cast<int>(std::lround(ry * std::sin(angle) - rx * 0.12 * std::cos(angle))),
+            kGrey);
       }
     }
   };
