@@ -29,12 +29,16 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Until the window host and the demo courseware exist, this shows the menu headless.
+# Runs the demo courseware in a window. Where no window can be opened (tupix refuses with
+# status 2), it pages through the demo headless instead and leaves a dump of every screen.
 run: build
-	@mkdir -p $(BUILD)/run && cd $(BUILD)/run && \
-	  ../tupix --video=none --keys="space space space enter" --dump=dumps --trace=trace.txt; \
-	  echo "exit status $$?"; cat trace.txt; \
-	  echo "--- the menu as it was shown:"; head -26 dumps/0004.txt
+	@cd $(BUILD)/demo && ../tupix; status=$$?; \
+	  if [ $$status -ne 2 ]; then exit $$status; fi; \
+	  echo "No window: paging through the demo headless instead."; \
+	  rm -rf ../run && mkdir -p ../run && \
+	  ../tupix --video=none --keys="+ + + + + + +" --dump=../run/dumps --trace=../run/trace.txt; \
+	  echo "exit status $$?; $$(ls ../run/dumps | grep -c png) screens dumped to $(BUILD)/run/dumps"; \
+	  tail -n 3 ../run/trace.txt
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -1,0 +1,59 @@
+#include "preview.h"
+
+#include "host/png.h"
+#include "machine/font.h"
+#include "machine/render.h"
+
+namespace tupix::demo {
+
+PreviewScreen::PreviewScreen() : canvas_(320, 200) {}
+
+void PreviewScreen::put(const Canvas& canvas, int x, int y) {
+  for (int row = 0; row < canvas.height(); ++row)
+    for (int column = 0; column < canvas.width(); ++column)
+      canvas_.set(x + column, y + row, canvas.get(column, row));
+}
+
+void PreviewScreen::write(int row, int column, std::string_view text) {
+  for (char character : text) {
+    const std::uint8_t* glyph = fontGlyph(static_cast<std::uint8_t>(character));
+    int x = (column - 1) * 8, y = (row - 1) * 8;
+    for (int line = 0; line < 8; ++line)
+      for (int bit = 0; bit < 8; ++bit)
+        canvas_.set(x + bit, y + line, (glyph[line] & (0x80 >> bit)) ? 3 : 0);
+    ++column;
+  }
+}
+
+void PreviewScreen::writeRun(const std::vector<std::string>& lines) {
+  int row = 16, column = 1;
+  for (const std::string& text : lines) {
+    if (column != 1 && static_cast<int>(text.size()) > 40 - (column - 1)) {
+      ++row;
+      column = 1;
+    }
+    for (char character : text) {
+      write(row, column, std::string_view(&character, 1));
+      if (++column > 40) {
+        ++row;
+        column = 1;
+      }
+    }
+  }
+}
+
+bool PreviewScreen::save(const std::filesystem::path& path, int background, int palette,
+                         int scale) const {
+  std::uint8_t select = static_cast<std::uint8_t>(background | (palette ? 0x20 : 0));
+  Frame frame;
+  frame.width = 320 * scale;
+  frame.height = 200 * scale;
+  frame.colours.resize(static_cast<std::size_t>(frame.width * frame.height));
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x)
+      frame.colours[static_cast<std::size_t>(y * frame.width + x)] =
+          static_cast<std::uint8_t>(graphicsColour(select, canvas_.get(x / scale, y / scale)));
+  return writePng(path, frame);
+}
+
+}  // namespace tupix::demo

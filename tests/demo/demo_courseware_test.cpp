@@ -1,0 +1,156 @@
+// The demo courseware as the build lays it out: the pictures in the exact file format and sizes
+// that the scenes need, and the module stand-ins that lead back to the courseware.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/harness.h"
+
+namespace tupix {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDemo = TUPIX_DEMO_BUILD;
+
+struct PictureSpec {
+  const char* name;
+  int capacity;  // bytes of the buffer it is loaded into
+  int x, y;      // where it is drawn
+};
+
+constexpr PictureSpec kPictures[] = {
+    {"B1.DAT", 532, 130, 40},  {"B2.DAT", 532, 130, 40}, {"B3.DAT", 532, 130, 40},
+    {"B4.DAT", 532, 130, 40},  {"B5.DAT", 532, 130, 40}, {"B6.DAT", 532, 130, 40},
+    {"B7.DAT", 532, 130, 40},  {"B8.DAT", 532, 130, 40}, {"SPACE.dat", 8822, 0, 0},
+    {"CART.DAT", 11062, 0, 0}, {"THIM2.B", 6622, 0, 0},
+};
+
+int word(const std::string& bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+}
+
+struct Image {
+  int width = 0, height = 0, rowBytes = 0;
+  std::string data;  // rows
+  int pixel(int x, int y) const {
+    unsigned char byte =
+        static_cast<unsigned char>(data[static_cast<std::size_t>(y * rowBytes + x / 4)]);
+    return (byte >> (6 - 2 * (x % 4))) & 3;
+  }
+};
+
+Image imageOf(const std::string& file) {
+  Image image;
+  image.width = word(file, 7) / 2;
+  image.height = word(file, 9);
+  image.rowBytes = (word(file, 7) + 7) / 8;
+  image.data = file.substr(11);
+  return image;
+}
+
+TEST(DemoCourseware, PicturesHaveTheFileFormatAndFitBufferAndScreen) {
+  for (const PictureSpec& spec : kPictures) {
+    SCOPED_TRACE(spec.name);
+    std::string file = harness::readFile(kDemo / spec.name);
+    ASSERT_GT(file.size(), 11u);
+    EXPECT_EQ(static_cast<unsigned char>(file[0]), 0xFD);
+    int length = word(file, 5);
+    EXPECT_EQ(static_cast<std::size_t>(length), file.size() - 7);
+    EXPECT_LE(length, spec.capacity);
+    Image image = imageOf(file);
+    EXPECT_EQ(word(file, 7) % 2, 0);
+    EXPECT_EQ(length, 4 + image.height * image.rowBytes);
+    EXPECT_GT(image.width, 0);
+    EXPECT_LE(spec.x + image.width, 320);
+    EXPECT_LE(spec.y + image.height, 200);
+    // Text runs start on row 16: the pictures stay above it so the text never hides them.
+    EXPECT_LE(spec.y + image.height, 15 * 8);
+  }
+}
+
+TEST(DemoCourseware, AnimationFramesShareOneSizeAndTheElectronMoves) {
+  std::vector<std::string> frames;
+  for (int k = 1; k <= 8; ++k)
+    frames.push_back(harness::readFile(kDemo / ("B" + std::to_string(k) + ".DAT")));
+  for (int k = 1; k < 8; ++k) {
+    EXPECT_EQ(frames[k].substr(0, 11), frames[0].substr(0, 11)) << "frame " << k + 1;
+    EXPECT_NE(frames[k], frames[k - 1]) << "frame " << k + 1;
+  }
+}
+
+// The element names that the two chart scenes write over the chart (row, column, length):
+// their cells must be empty, so that no part of the chart disappears under a name.
+TEST(DemoCourseware, ChartLeavesTheNameCellsEmpty) {
+  struct Name {
+    int row, column, length;
+  };
+  const Name names[] = {{7, 28, 4},  {6, 18, 7}, {8, 18, 7}, {14, 18, 7},
+                        {14, 18, 8}, {7, 18, 7}, {7, 26, 7}};
+  Image chart = imageOf(harness::readFile(kDemo / "CART.DAT"));
+  for (const Name& name : names)
+    for (int y = (name.row - 1) * 8; y < name.row * 8; ++y)
+      for (int x = (name.column - 1) * 8; x < (name.column - 1 + name.length) * 8; ++x)
+        ASSERT_EQ(chart.pixel(x, y), 0)
+            << "row " << name.row << " column " << name.column << " at pixel " << x << "," << y;
+}
+
+TEST(DemoCourseware, ModulesAreExecutableScripts) {
+  for (const char* module : {"TUPIX.EXE", "NUMO.EXE", "RIV.EXE"}) {
+    SCOPED_TRACE(module);
+    struct stat info {};
+    ASSERT_EQ(::stat((kDemo / module).c_str(), &info), 0);
+    EXPECT_TRUE(info.st_mode & S_IXUSR);
+    EXPECT_EQ(harness::readFile(kDemo / module).substr(0, 10), "#!/bin/sh\n");
+  }
+}
+
+// A copy of the demo next to a link to the built program, the way the build tree has it.
+class DemoCopy {
+ public:
+  DemoCopy() {
+    fs::create_directories(folder());
+    for (const fs::directory_entry& entry : fs::directory_iterator(kDemo))
+      fs::copy(entry.path(), folder() / entry.path().filename());
+    fs::create_symlink(TUPIX_BINARY, root_.path() / "tupix");
+  }
+  fs::path folder() const { return root_.path() / "demo"; }
+  fs::path outside() const { return root_.path(); }
+
+ private:
+  harness::TempDir root_;
+};
+
+// Menu choices lead to the module stand-ins, which come back to the courseware: a new run of
+// tupix without the keys and records of the first (otherwise a scripted run would start over
+// and over). Esc first, so that the keys also reach the menu from the introduction's directions.
+TEST(DemoCourseware, ModuleChoicesComeBackToTheCourseware) {
+  struct Case {
+    const char* keys;
+    const char* module;
+  };
+  const Case cases[] = {{"esc enter", "TUPIX.EXE"},
+                        {"esc space enter", "NUMO.EXE"},
+                        {"esc space space enter", "RIV.EXE"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    DemoCopy demo;
+    fs::path trace = demo.outside() / "trace.txt";
+    harness::ProcessResult result =
+        harness::runProgram(demo.folder(), {"--video=none", std::string("--keys=") + c.keys,
+                                            "--trace=" + trace.string(), "--idle-limit=100"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    std::vector<std::string> lines = harness::readLines(trace);
+    ASSERT_FALSE(lines.empty());
+    // The first run's trace ends with the hand-over: the second run wrote none of its own.
+    std::string last = lines.back();
+    EXPECT_NE(last.find(" handover "), std::string::npos) << last;
+    EXPECT_EQ(last.substr(last.size() - std::string(c.module).size()), c.module) << last;
+  }
+}
+
+}  // namespace
+}  // namespace tupix
