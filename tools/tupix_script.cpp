@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -292,12 +291,19 @@ int run(int argc, char** argv) {
                          (*loadError == ErrorCode::InputPastEnd ? " (no \"*\" line)" : ""));
   std::string ending;
   std::vector<int> pages = walkPages(check, ending);
-  std::set<int> pageSet(pages.begin(), pages.end());
+  // "-" lands well where the page shown from there starts at its code line, with no text of
+  // the page before it printed first.
   for (int page : pages) {
     std::optional<int> back = backFrom(page);
-    if (back && !pageSet.count(*back))
-      check.find(page,
-                 "\"-\" here goes to entry " + std::to_string(*back) + ", where no page starts");
+    if (!back) continue;
+    int code = *back;
+    bool stray = false;
+    for (; code <= kLastEntry && check.lines[static_cast<std::size_t>(code)].kind != LineKind::Code;
+         ++code)
+      stray = stray || !check.lines[static_cast<std::size_t>(code)].text.empty();
+    if (stray)
+      check.find(page, "\"-\" here goes to entry " + std::to_string(*back) +
+                           ": the page shown from there begins with text before its code line");
   }
 
   std::size_t space = 0;

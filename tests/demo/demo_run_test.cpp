@@ -1,0 +1,48 @@
+// The bundled demo as a user meets it: paged with "+" from the first page to the practice lab.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/harness.h"
+
+namespace tupix {
+namespace {
+
+const std::filesystem::path kDemo = TUPIX_DEMO_BUILD;
+
+TEST(DemoRun, PagedToTheEndItHandsOverToThePracticeLab) {
+  harness::TempDir dumps;
+  harness::ProgramRun run("+ + + + + + +", kDemo);
+  std::string error;
+  ASSERT_TRUE(run.recorder.setDumpFolder(dumps.path(), error)) << error;
+  ProgramEnd end = run.run();
+  EXPECT_EQ(end.kind, ProgramEnd::Kind::HandOver);
+  EXPECT_EQ(end.moduleName, "NUMO.EXE");
+  std::vector<std::string> events = run.events();
+  EXPECT_TRUE(std::none_of(events.begin(), events.end(),
+                           [](const std::string& e) { return e.rfind("fatal", 0) == 0; }));
+  // The directions, the five pages waited on (the page after the animation is not: the "+"
+  // that stopped it pages on), the animation's first look at the keyboard, and the end.
+  EXPECT_EQ(run.recorder.dumpCount(), 8);
+  for (int n = 1; n <= run.recorder.dumpCount(); ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d.png", n);
+    EXPECT_TRUE(std::filesystem::exists(dumps.path() / name)) << name;
+  }
+  // Every scene was drawn: the pictures with their actions, and the tune of the animation.
+  for (const char* event : {"put 0 0 SPACE.dat pset", "put 0 0 CART.DAT pset",
+                            "put 0 0 THIM2.B xor", "put 130 40 B8.DAT pset", "tone 1047 59"})
+    EXPECT_TRUE(run.traced(event)) << event;
+}
+
+TEST(DemoRun, TheScriptCheckerFindsNothing) {
+  harness::TempDir dir;
+  harness::ProcessResult result =
+      harness::runProcess(TUPIX_SCRIPT_BINARY, dir.path(), {(kDemo / "DATA").string()});
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("0 findings"), std::string::npos) << result.output;
+}
+
+}  // namespace
+}  // namespace tupix
