@@ -42,7 +42,7 @@ int colourNumber(std::uint32_t rgb) {
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
       if (!harness::onPath(tool)) GTEST_SKIP() << tool << " is not installed";
     std::string why;
     display_ = harness::VirtualDisplay::start(1024, 768, why);
@@ -128,8 +128,7 @@ TEST_F(WindowTest, ShowsWhatTheHeadlessRunDumpsAndTakesKeysFromTheKeyboard) {
   harness::ProcessResult reference =
       harness::runProgram(headless.path(), {"--video=none", "--keys=space space", "--dump=d"});
   ASSERT_EQ(reference.status, 0) << reference.errors;
-  std::optional<harness::Picture> expected = harness::parsePpm(
-      tool({"convert", (headless.path() / "d/0003.png").string(), "-depth", "8", "ppm:-"}).output);
+  std::optional<harness::Picture> expected = harness::readPng(headless.path() / "d/0003.png");
   ASSERT_TRUE(expected);
 
   TempDir dir;
@@ -213,6 +212,14 @@ TEST_F(WindowTest, AKeyListGivesTheDumpsAndEventsOfTheHeadlessRun) {
       EXPECT_EQ(readFile(dir.path() / name), readFile(headless.path() / name)) << name;
     }
   }
+}
+
+TEST_F(WindowTest, AFatalErrorIsAlsoReportedOnStandardErrorOnceTheWindowIsGone) {
+  TempDir dir;  // no module here: the practice lab cannot start
+  std::unique_ptr<Process> program = launch(dir, {"--scale=1", "--keys=space enter"});
+  EXPECT_EQ(program->waitFor(kPatience), std::optional<int>(53));
+  std::string errors = readFile(dir.path() / ".stderr");
+  EXPECT_NE(errors.find("tupix: File not found at address "), std::string::npos) << errors;
 }
 
 TEST_F(WindowTest, ClosingTheWindowOrASignalEndsTheProgramAsExitDoes) {

@@ -78,5 +78,7 @@ struct Picture {
 };
 // Reads a binary PPM (P6) such as ImageMagick writes; nullopt when it is not one.
 std::optional<Picture> parsePpm(const std::string& data);
+// Reads a PNG file; nullopt when it cannot.
+std::optional<Picture> readPng(const std::filesystem::path& file);
 
 }  // namespace tupix::harness
