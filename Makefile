@@ -8,14 +8,23 @@ CMAKE_FLAGS ?=
 
 PACKAGES := build-essential cmake pkg-config libsdl2-dev libsdl2-gfx-dev libpng-dev \
             libgtest-dev libgmock-dev libbenchmark-dev
+# The window tests run the program on a virtual X server, type with xdotool and capture with
+# ImageMagick; without these tools they are skipped.
+TEST_PACKAGES := xvfb xdotool imagemagick
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test test-asan clean format
+.PHONY: all deps test-deps install-missing build run test test-asan clean format
 
 all: build
 
 deps:
-	@missing=""; for p in $(PACKAGES); do \
+	@$(MAKE) --no-print-directory install-missing LIST="$(PACKAGES)"
+
+test-deps:
+	@$(MAKE) --no-print-directory install-missing LIST="$(TEST_PACKAGES)"
+
+install-missing:
+	@missing=""; for p in $(LIST); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -40,11 +49,11 @@ run: build
 	  echo "exit status $$?; $$(ls ../run/dumps | grep -c png) screens dumped to $(BUILD)/run/dumps"; \
 	  tail -n 3 ../run/trace.txt
 
-test: build
+test: build test-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The same tests with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-asan: deps
+test-asan: deps test-deps
 	cmake -S . -B $(BUILD_ASAN) -DTUPIX_SANITIZE=ON -DTUPIX_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)

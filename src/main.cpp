@@ -1,5 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "host/module_exec.h"
 #include "host/options.h"
 #include "host/recorder.h"
+#include "host/sdl/sdl_host.h"
 
 namespace {
 
@@ -16,6 +19,16 @@ constexpr int kRefused = 2;
 int refuse(const std::string& why) {
   std::fprintf(stderr, "tupix: %s\n", why.c_str());
   return kRefused;
+}
+
+// Runs the courseware on a host to its end; `prepared` sees the machine just before it starts.
+tupix::ProgramEnd run(tupix::Host& host,
+                      const std::function<void(tupix::Machine&)>& prepared = nullptr) {
+  tupix::Machine machine(host);
+  if (const char* path = std::getenv("PATH")) machine.dos.setProgramSearchPath(path);
+  if (prepared) prepared(machine);
+  tupix::Courseware cw(machine);
+  return tupix::runCourseware(cw);
 }
 
 }  // namespace
@@ -34,8 +47,6 @@ int main(int argc, char** argv) {
     std::puts("tupix " TUPIX_VERSION);
     return 0;
   }
-  if (options->video == Options::Video::Window)
-    return refuse("--video=window: this build has no window yet; run with --video=none");
 
   Recorder recorder;
   if (options->tracePath && !recorder.openTrace(*options->tracePath, error)) return refuse(error);
@@ -43,14 +54,21 @@ int main(int argc, char** argv) {
     return refuse(error);
   if (options->wavPath && !recorder.openSound(*options->wavPath, error)) return refuse(error);
 
-  HeadlessHost host(options->keys, options->idleLimit, recorder);
-  Machine machine(host);
-  if (const char* path = std::getenv("PATH")) machine.dos.setProgramSearchPath(path);
   ProgramEnd end;
-  {
-    Courseware cw(machine);
-    end = runCourseware(cw);
+  if (options->video == Options::Video::None) {
+    HeadlessHost host(options->keys, options->idleLimit, recorder);
+    end = run(host);
+  } else {
+    SdlHost::Settings settings{options->scale, options->fullscreen, options->mute, options->keys};
+    std::unique_ptr<SdlHost> host = SdlHost::open(std::move(settings), recorder, error);
+    if (!host) return refuse(error + "; run with --video=none to go without a window");
+    end = run(*host, [&](Machine& machine) { host->begin(machine.cga); });
+    // The window closes here, before a module takes over the process.
   }
+  if (options->video == Options::Video::Window && end.kind == ProgramEnd::Kind::Fatal)
+    // The window that showed the report is gone: say it where it stays readable.
+    std::fprintf(stderr, "tupix: %s at address %04X:%04X\n", end.message.c_str(), end.segment,
+                 end.offset);
   recorder.close();
   if (end.kind != ProgramEnd::Kind::HandOver) return end.status;
   std::fprintf(stderr, "tupix: %s\n", startModule(end, arguments).c_str());

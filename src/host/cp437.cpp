@@ -42,6 +42,13 @@ char32_t codePoint(std::uint8_t code) {
 
 }  // namespace
 
+std::optional<std::uint8_t> cp437ForTyped(char32_t character) {
+  if (character >= 32 && character < 127) return static_cast<std::uint8_t>(character);
+  for (std::size_t i = 0; i < kHigh.size(); ++i)
+    if (kHigh[i] == character) return static_cast<std::uint8_t>(128 + i);
+  return std::nullopt;
+}
+
 void appendCp437AsUtf8(std::string& out, std::uint8_t code) {
   char32_t c = codePoint(code);
   if (c < 0x80) {

@@ -43,7 +43,86 @@ constexpr std::array<CharacterKey, 47> kCharacterKeys = {{
     {'.', '>', 0x34}, {'/', '?', 0x35},
 }};
 
+// Keystrokes of keys with a modifier held, as the BIOS keyboard service gives them; kNone
+// where the combination types nothing.
+constexpr Keystroke kNone{0xFF, 0xFF};
+
+struct ModifiedKey {
+  std::string_view name;
+  Keystroke shift;
+  Keystroke ctrl;
+  Keystroke alt;
+};
+
+constexpr std::array<ModifiedKey, 32> kModifiedKeys = {{
+    {"esc", {27, 0x01}, {27, 0x01}, kNone},
+    {"enter", {13, 0x1C}, {10, 0x1C}, kNone},
+    {"backspace", {8, 0x0E}, {127, 0x0E}, kNone},
+    {"tab", {0, 0x0F}, kNone, kNone},
+    {"space", {32, 0x39}, {32, 0x39}, {32, 0x39}},
+    {"f1", {0, 0x54}, {0, 0x5E}, {0, 0x68}},
+    {"f2", {0, 0x55}, {0, 0x5F}, {0, 0x69}},
+    {"f3", {0, 0x56}, {0, 0x60}, {0, 0x6A}},
+    {"f4", {0, 0x57}, {0, 0x61}, {0, 0x6B}},
+    {"f5", {0, 0x58}, {0, 0x62}, {0, 0x6C}},
+    {"f6", {0, 0x59}, {0, 0x63}, {0, 0x6D}},
+    {"f7", {0, 0x5A}, {0, 0x64}, {0, 0x6E}},
+    {"f8", {0, 0x5B}, {0, 0x65}, {0, 0x6F}},
+    {"f9", {0, 0x5C}, {0, 0x66}, {0, 0x70}},
+    {"f10", {0, 0x5D}, {0, 0x67}, {0, 0x71}},
+    {"home", {0, 0x47}, {0, 0x77}, kNone},
+    {"end", {0, 0x4F}, {0, 0x75}, kNone},
+    {"pgup", {0, 0x49}, {0, 0x84}, kNone},
+    {"pgdn", {0, 0x51}, {0, 0x76}, kNone},
+    {"left", {0, 0x4B}, {0, 0x73}, kNone},
+    {"right", {0, 0x4D}, {0, 0x74}, kNone},
+    {"up", {0, 0x48}, kNone, kNone},
+    {"down", {0, 0x50}, kNone, kNone},
+    {"ins", {0, 0x52}, kNone, kNone},
+    {"del", {0, 0x53}, kNone, kNone},
+    // Character keys whose Ctrl or Alt forms do not follow the letter rule.
+    {"2", kNone, {0, 0x03}, {0, 0x79}},
+    {"6", kNone, {30, 0x07}, {0, 0x7D}},
+    {"-", kNone, {31, 0x0C}, {0, 0x82}},
+    {"=", kNone, kNone, {0, 0x83}},
+    {"[", kNone, {27, 0x1A}, kNone},
+    {"]", kNone, {29, 0x1B}, kNone},
+    {"\\", kNone, {28, 0x2B}, kNone},
+}};
+
+std::optional<Keystroke> unlessNone(Keystroke key) {
+  if (key == kNone) return std::nullopt;
+  return key;
+}
+
 }  // namespace
+
+std::optional<Keystroke> keystrokeWith(std::string_view name, KeyModifier modifier) {
+  if (modifier == KeyModifier::None) return keystrokeForName(name);
+  for (const ModifiedKey& key : kModifiedKeys) {
+    if (key.name != name) continue;
+    switch (modifier) {
+      case KeyModifier::Shift:
+        return unlessNone(key.shift);
+      case KeyModifier::Ctrl:
+        return unlessNone(key.ctrl);
+      default:
+        return unlessNone(key.alt);
+    }
+  }
+  if (name.size() != 1 || modifier == KeyModifier::Shift) return std::nullopt;
+  char c = name[0];
+  std::optional<std::uint8_t> scan = scanCodeFor(c);
+  if (c >= 'a' && c <= 'z') {
+    // Ctrl+letter types codes 1-26; Alt+letter only the key's scan code.
+    std::uint8_t code = modifier == KeyModifier::Ctrl ? static_cast<std::uint8_t>(c - 'a' + 1) : 0;
+    return Keystroke{code, *scan};
+  }
+  // Alt+1 ... Alt+0 give scan codes 78h-81h in the order of the keys.
+  if (modifier == KeyModifier::Alt && c >= '0' && c <= '9')
+    return Keystroke{0, static_cast<std::uint8_t>(c == '0' ? 0x81 : 0x78 + (c - '1'))};
+  return std::nullopt;
+}
 
 std::optional<std::uint8_t> scanCodeFor(char character) {
   if (character == ' ') return 0x39;

@@ -25,6 +25,13 @@ std::optional<Keystroke> keystrokeForName(std::string_view name);
 // The scan code of the key that types a printable ASCII character on the US layout.
 std::optional<std::uint8_t> scanCodeFor(char character);
 
+// What a key gives with a modifier held. `name` is a key name as above, or the unshifted
+// character of a character key ("a", "1", "-"). Shift is asked only for named keys: the
+// characters that Shift makes come from the keyboard layout. nullopt: the combination types
+// nothing on the PC (Alt+Esc, Ctrl+Up, ...).
+enum class KeyModifier { None, Shift, Ctrl, Alt };
+std::optional<Keystroke> keystrokeWith(std::string_view name, KeyModifier modifier);
+
 // Parses a blank-separated list such as "space @1300:+ enter". On a bad token, returns
 // nullopt and says why in `error`.
 std::optional<std::vector<KeyToken>> parseKeyList(std::string_view list, std::string& error);

@@ -29,7 +29,7 @@ void renderText(const Cga& cga, const RenderOptions& options, Frame& frame) {
       std::uint8_t background = (cell.attribute >> 4) & 7;
       bool hidden = (cell.attribute & 0x80) && !options.blinkOn;
       const std::uint8_t* glyph = fontGlyph(cell.code);
-      bool cursorHere = options.showCursor && options.blinkOn && cga.cursorVisible() &&
+      bool cursorHere = options.showCursor && options.cursorOn && cga.cursorVisible() &&
                         cursor.row == row && cursor.column == column;
       for (int line = 0; line < 8; ++line) {
         std::uint8_t bits = hidden ? 0 : glyph[line];

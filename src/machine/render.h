@@ -19,7 +19,8 @@ struct Frame {
 
 struct RenderOptions {
   bool showCursor = false;
-  bool blinkOn = true;  // phase of blinking text and of the cursor
+  bool blinkOn = true;   // phase of blinking text
+  bool cursorOn = true;  // phase of the cursor, which blinks twice as fast as text
 };
 
 // What the monitor shows for the adapter state, at the native resolution of the mode

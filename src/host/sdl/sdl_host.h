@@ -1,0 +1,110 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/key_names.h"
+#include "host/real_clock.h"
+#include "host/recorder.h"
+#include "host/sdl/audio_output.h"
+#include "host/sdl/key_translator.h"
+#include "host/sdl/window_display.h"
+#include "machine/host.h"
+#include "machine/render.h"
+
+union SDL_Event;
+
+namespace tupix {
+
+// The PC as users meet it: the display in a window, the keyboard, the speaker on the sound
+// card, and the real clock. Waiting sleeps on the window's events until the next moment that
+// matters, so a program polling an empty keyboard costs next to nothing.
+class SdlHost : public Host {
+ public:
+  struct Settings {
+    int scale = 0;  // 0: the largest that fits, at most 4
+    bool fullscreen = false;
+    bool mute = false;
+    std::vector<KeyToken> keys;  // typed as by a headless run, on the real clock
+  };
+
+  // Opens the window. Nullptr, with the reason, when there is no display to open it on.
+  static std::unique_ptr<SdlHost> open(Settings settings, Recorder& recorder, std::string& error);
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  // The machine is about to be prepared: tick 0. `cga` is the adapter the window shows.
+  void begin(const Cga& cga);
+  // What the speaker plays; silence until one is given.
+  void setSampleSource(SampleSource source) { audio_.setSource(std::move(source)); }
+
+  Tick now() const override { return clock_.now(); }
+  void idle(KeyboardBuffer& keys, Tick until, Tick emptySince) override;
+  void sleepUntil(KeyboardBuffer& keys, Tick tick) override;
+  void trace(Tick tick, std::string_view event) override { recorder_.trace(tick, event); }
+  void screenWaiting(const Cga& cga) override { recorder_.dump(now(), cga); }
+  void ended(const Cga& cga) override;
+
+ private:
+  using Time = RealClock::Time;
+
+  SdlHost(Settings settings, Recorder& recorder, std::unique_ptr<WindowDisplay> display);
+
+  void pump(KeyboardBuffer& keys);
+  void handle(const SDL_Event& event, KeyboardBuffer& keys);
+  void type(KeyboardBuffer& keys, const Typed& typed);
+  // Keys of the key list that are due; at a poll also the next one without a tick. True
+  // when one was typed.
+  bool typeFromList(KeyboardBuffer& keys, bool atPoll);
+  Time nextListKey() const;
+  // Sleeps until `deadline` or the next event, and handles the events.
+  void wait(KeyboardBuffer& keys, Time deadline);
+  void endIfAsked();
+
+  // Shows the screen when it changed or its blinking turned, at most once a display frame,
+  // unless the frame would not be done by `limit`.
+  void presentIfDue(Time limit);
+  // When that is next due, seen at `time`; kNoDeadline when nothing calls for a frame before
+  // `limit`.
+  Time presentationDue(Time time, Time limit);
+  struct Blinking {
+    bool cursor = false;
+    bool text = false;
+  };
+  Blinking blinking();
+  // How the screen should look at `time`: the phases of what blinks on it.
+  RenderOptions wanted(Time time);
+  bool differs(const RenderOptions& want) const;
+
+  void openSound();
+  void toggleMute();
+  void screenshot();
+
+  Settings settings_;
+  Recorder& recorder_;
+  RealClock clock_;
+  std::unique_ptr<WindowDisplay> display_;
+  AudioOutput audio_;
+  KeyTranslator translator_;
+  std::size_t nextKey_ = 0;
+  bool soundFailed_ = false;
+  bool quitAsked_ = false;
+  bool endThrown_ = false;
+
+  const Cga* cga_ = nullptr;
+  Frame frame_;
+  std::uint64_t shownGeneration_ = ~std::uint64_t{0};
+  RenderOptions shownOptions_;
+  bool windowChanged_ = true;
+  Time lastPresent_{};
+  std::chrono::nanoseconds frameInterval_;
+  std::chrono::nanoseconds presentCost_{0};
+  std::uint64_t blinkCheckedGeneration_ = ~std::uint64_t{0};
+  Blinking blinking_;
+};
+
+}  // namespace tupix

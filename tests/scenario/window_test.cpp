@@ -1,0 +1,262 @@
+// The real program in a window on an X server of its own: what it shows, the keys typed into
+// it, and how it ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "support/harness.h"
+#include "support/x_session.h"
+
+namespace tupix {
+namespace {
+
+using namespace std::chrono_literals;
+using harness::Process;
+using harness::readFile;
+using harness::readLines;
+using harness::TempDir;
+
+#ifndef TUPIX_BINARY
+#define TUPIX_BINARY "tupix"
+#endif
+
+constexpr auto kPatience = 30s;  // generous: the machines running this are shared
+
+constexpr std::array<std::uint32_t, 16> kColours = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// The colour number of an exact CGA colour; -1 for anything else.
+int colourNumber(std::uint32_t rgb) {
+  for (int i = 0; i < 16; ++i)
+    if (kColours[i] == rgb) return i;
+  return -1;
+}
+
+// A test's own X server and the tools that drive it; skips the test when they are missing.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+      if (!harness::onPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    std::string why;
+    display_ = harness::VirtualDisplay::start(1024, 768, why);
+    if (!display_) GTEST_SKIP() << why;
+  }
+
+  std::vector<std::string> environment() const {
+    // No sound card here; leak reports of the graphics libraries are not ours.
+    return {display_->environment(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+  }
+
+  std::unique_ptr<Process> launch(const TempDir& dir, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), TUPIX_BINARY);
+    return std::make_unique<Process>(dir.path(), arguments, environment());
+  }
+
+  harness::ToolResult tool(const std::vector<std::string>& argv) const {
+    return harness::runTool(argv, environment());
+  }
+
+  // The window's id, once it is on the screen.
+  std::string findWindow() const {
+    std::string id;
+    harness::eventually(
+        [&] {
+          harness::ToolResult found =
+              tool({"xdotool", "search", "--onlyvisible", "--name", "^tupix"});
+          if (found.status != 0 || found.output.empty()) return false;
+          id = found.output.substr(0, found.output.find('\n'));
+          return true;
+        },
+        kPatience);
+    return id;
+  }
+
+  void type(const std::string& window, const std::vector<std::string>& keys) const {
+    ASSERT_EQ(tool({"xdotool", "windowfocus", "--sync", window}).status, 0);
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", "30"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    ASSERT_EQ(tool(argv).status, 0);
+  }
+
+  std::optional<harness::Picture> capture(const std::string& window) const {
+    return harness::parsePpm(tool({"import", "-window", window, "-depth", "8", "ppm:-"}).output);
+  }
+
+  std::unique_ptr<harness::VirtualDisplay> display_;
+};
+
+// The CGA colour numbers of a native picture, taken from the window's picture by undoing the
+// scaling: the 4:3 area in the middle, each native pixel sampled at its centre.
+std::vector<int> unscale(const harness::Picture& window, int width, int height) {
+  int areaWidth = window.width, areaHeight = window.height;
+  if (areaWidth * 3 > areaHeight * 4)
+    areaWidth = static_cast<int>(std::lround(areaHeight * 4.0 / 3.0));
+  else
+    areaHeight = static_cast<int>(std::lround(areaWidth * 3.0 / 4.0));
+  int left = (window.width - areaWidth) / 2, top = (window.height - areaHeight) / 2;
+  std::vector<int> colours;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      colours.push_back(colourNumber(window.at(left + (2 * x + 1) * areaWidth / (2 * width),
+                                               top + (2 * y + 1) * areaHeight / (2 * height))));
+  return colours;
+}
+
+std::vector<int> coloursOf(const harness::Picture& picture) {
+  std::vector<int> colours;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) colours.push_back(colourNumber(picture.at(x, y)));
+  return colours;
+}
+
+std::vector<std::string> eventsOf(const std::filesystem::path& trace) {
+  std::vector<std::string> events;
+  for (const std::string& line : readLines(trace))
+    events.push_back(line.substr(line.find(' ') + 1));
+  return events;
+}
+
+TEST_F(WindowTest, ShowsWhatTheHeadlessRunDumpsAndTakesKeysFromTheKeyboard) {
+  TempDir headless;
+  harness::ProcessResult reference =
+      harness::runProgram(headless.path(), {"--video=none", "--keys=space space", "--dump=d"});
+  ASSERT_EQ(reference.status, 0) << reference.errors;
+  std::optional<harness::Picture> expected = harness::readPng(headless.path() / "d/0003.png");
+  ASSERT_TRUE(expected);
+
+  TempDir dir;
+  std::unique_ptr<Process> program = launch(dir, {"--scale=2", "--dump=d", "--trace=t.txt"});
+  std::string window = findWindow();
+  ASSERT_FALSE(window.empty()) << readFile(dir.path() / ".stderr");
+  ASSERT_TRUE(harness::eventually(
+      [&] { return std::filesystem::exists(dir.path() / "d/0001.txt"); }, kPatience));
+  // One key at a time, each once the program waits for it, as a headless run types them: two
+  // keys that arrive together make one wait and one dump.
+  for (const char* dump : {"d/0002.txt", "d/0003.txt"}) {
+    type(window, {"space"});
+    ASSERT_TRUE(
+        harness::eventually([&] { return std::filesystem::exists(dir.path() / dump); }, kPatience))
+        << dump;
+  }
+  EXPECT_EQ(readFile(dir.path() / "d/0003.txt"), readFile(headless.path() / "d/0003.txt"));
+
+  // What the window shows catches up with the dump within a frame or so; at another size
+  // too, with black bars beside the 4:3 picture.
+  std::vector<int> wanted = coloursOf(*expected);
+  struct Size {
+    int width, height;
+  };
+  for (Size size : {Size{640, 480}, Size{800, 500}}) {
+    if (size.width != 640) {
+      ASSERT_EQ(tool({"xdotool", "windowsize", window, std::to_string(size.width),
+                      std::to_string(size.height)})
+                    .status,
+                0);
+    }
+    std::vector<int> shown;
+    std::uint32_t corner = 0;
+    bool same = harness::eventually(
+        [&] {
+          std::optional<harness::Picture> picture = capture(window);
+          if (!picture || picture->width != size.width || picture->height != size.height)
+            return false;
+          shown = unscale(*picture, expected->width, expected->height);
+          corner = picture->at(0, 0);
+          return shown == wanted;
+        },
+        kPatience);
+    if (!same) {
+      int differing = 0;
+      for (std::size_t i = 0; i < wanted.size() && i < shown.size(); ++i)
+        differing += wanted[i] != shown[i];
+      ADD_FAILURE() << differing << " of " << wanted.size() << " pixels differ at " << size.width
+                    << "x" << size.height;
+    }
+    EXPECT_EQ(corner, 0u);
+  }
+
+  type(window, {"space", "Return"});  // Exit
+  EXPECT_EQ(program->waitFor(kPatience), std::optional<int>(0)) << readFile(dir.path() / ".stderr");
+  std::vector<std::string> events = eventsOf(dir.path() / "t.txt");
+  std::vector<std::string> keys;
+  for (const std::string& event : events)
+    if (event.rfind("key ", 0) == 0) keys.push_back(event);
+  EXPECT_EQ(keys, (std::vector<std::string>{"key 20", "key 20", "key 20", "key 0d"}));
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), "exit 0");
+}
+
+TEST_F(WindowTest, AKeyListGivesTheDumpsAndEventsOfTheHeadlessRun) {
+  // Round the menu and a half: Exit.
+  const std::string keys = "--keys=space space space space space space space enter";
+  TempDir headless;
+  ASSERT_EQ(
+      harness::runProgram(headless.path(), {"--video=none", keys, "--dump=d", "--trace=t.txt"})
+          .status,
+      0);
+  TempDir dir;
+  std::unique_ptr<Process> program = launch(dir, {"--scale=1", keys, "--dump=d", "--trace=t.txt"});
+  ASSERT_EQ(program->waitFor(kPatience), std::optional<int>(0)) << readFile(dir.path() / ".stderr");
+  EXPECT_EQ(eventsOf(dir.path() / "t.txt"), eventsOf(headless.path() / "t.txt"));
+  for (int dump = 1; dump <= 9; ++dump) {
+    for (const char* kind : {".txt", ".png"}) {
+      std::string name = "d/000" + std::to_string(dump) + kind;
+      ASSERT_TRUE(std::filesystem::exists(headless.path() / name)) << name;
+      EXPECT_EQ(readFile(dir.path() / name), readFile(headless.path() / name)) << name;
+    }
+  }
+}
+
+TEST_F(WindowTest, AFatalErrorIsAlsoReportedOnStandardErrorOnceTheWindowIsGone) {
+  TempDir dir;  // no module here: the practice lab cannot start
+  std::unique_ptr<Process> program = launch(dir, {"--scale=1", "--keys=space enter"});
+  EXPECT_EQ(program->waitFor(kPatience), std::optional<int>(53));
+  std::string errors = readFile(dir.path() / ".stderr");
+  EXPECT_NE(errors.find("tupix: File not found at address "), std::string::npos) << errors;
+}
+
+TEST_F(WindowTest, ClosingTheWindowOrASignalEndsTheProgramAsExitDoes) {
+  for (const char* how : {"close", "SIGTERM", "SIGINT"}) {
+    TempDir dir;
+    std::unique_ptr<Process> program = launch(dir, {"--scale=1", "--dump=d", "--trace=t.txt"});
+    std::string window = findWindow();
+    ASSERT_FALSE(window.empty()) << how;
+    ASSERT_TRUE(harness::eventually(
+        [&] { return std::filesystem::exists(dir.path() / "d/0001.txt"); }, kPatience));
+    if (std::string(how) == "close")
+      EXPECT_TRUE(display_->closeWindow(std::stoull(window)));
+    else
+      program->signal(std::string(how) == "SIGTERM" ? SIGTERM : SIGINT);
+    EXPECT_EQ(program->waitFor(kPatience), std::optional<int>(0)) << how;
+    // The end-of-program work ran: the start mode is back, the last dump shows it.
+    std::vector<std::string> last = readLines(dir.path() / "d/0002.txt");
+    ASSERT_FALSE(last.empty()) << how;
+    EXPECT_EQ(last[0], "mode 3 80x25 cursor 1,1 visible") << how;
+    std::vector<std::string> events = eventsOf(dir.path() / "t.txt");
+    ASSERT_FALSE(events.empty()) << how;
+    EXPECT_EQ(events.back(), "exit 0") << how;
+  }
+}
+
+TEST(Window, WithoutADisplayTheProgramSaysHowToRunWithoutOne) {
+  // No X server to reach, or only SDL's invisible stand-ins for one.
+  for (std::vector<std::string> environment :
+       {std::vector<std::string>{"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"},
+        std::vector<std::string>{"SDL_VIDEODRIVER=offscreen"}}) {
+    TempDir dir;
+    harness::ProcessResult result = harness::runProgram(dir.path(), {}, environment);
+    EXPECT_EQ(result.status, 2) << environment.back();
+    EXPECT_NE(result.errors.find("--video=none"), std::string::npos) << result.errors;
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+  }
+}
+
+}  // namespace
+}  // namespace tupix

@@ -1,0 +1,241 @@
+#include "support/x_session.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+namespace tupix::harness {
+
+namespace {
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (std::string& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// In a forked child: the environment entries, then exec; never returns.
+[[noreturn]] void execWith(std::vector<std::string> argv,
+                           const std::vector<std::string>& environment) {
+  for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
+  std::vector<char*> args = pointers(argv);
+  ::execvp(args[0], args.data());
+  ::_exit(127);
+}
+
+int decode(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+Process::Process(const std::filesystem::path& folder, const std::vector<std::string>& argv,
+                 const std::vector<std::string>& environment) {
+  std::string out = (folder / ".stdout").string();
+  std::string err = (folder / ".stderr").string();
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(outFd, 1);
+    ::dup2(errFd, 2);
+    execWith(argv, environment);
+  }
+}
+
+Process::~Process() {
+  if (pid_ > 0 && !status_) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+}
+
+std::optional<int> Process::waitFor(std::chrono::milliseconds timeout) {
+  if (status_) return status_;
+  eventually(
+      [&] {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        status_ = decode(status);
+        return true;
+      },
+      timeout);
+  return status_;
+}
+
+void Process::signal(int number) const {
+  if (pid_ > 0 && !status_) ::kill(pid_, number);
+}
+
+ToolResult runTool(const std::vector<std::string>& argv,
+                   const std::vector<std::string>& environment) {
+  int pipeFds[2];
+  ToolResult result;
+  if (::pipe(pipeFds) != 0) return result;
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    ::dup2(pipeFds[1], 1);
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 2);
+    execWith(argv, environment);
+  }
+  ::close(pipeFds[1]);
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    result.output.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  result.status = decode(status);
+  return result;
+}
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::istringstream folders(path);
+  for (std::string folder; std::getline(folders, folder, ':');)
+    if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::unique_ptr<VirtualDisplay> VirtualDisplay::start(int width, int height, std::string& why) {
+  if (!onPath("Xvfb")) {
+    why = "Xvfb is not installed";
+    return nullptr;
+  }
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) {
+    why = "no pipe";
+    return nullptr;
+  }
+  pid_t server = ::fork();
+  if (server == 0) {
+    ::close(pipeFds[0]);
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    // The server picks a free display and writes its number to the pipe once it is ready.
+    execWith({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+              std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+              // Without it the server resets whenever its last client leaves, and refuses
+              // the next one meanwhile.
+              "-noreset"},
+             {});
+  }
+  ::close(pipeFds[1]);
+  std::string number;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+    pollfd ready{pipeFds[0], POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0) continue;
+    char c;
+    if (::read(pipeFds[0], &c, 1) != 1) break;
+    number += c;
+  }
+  ::close(pipeFds[0]);
+  if (number.find('\n') == std::string::npos) {
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+    why = "Xvfb did not start";
+    return nullptr;
+  }
+  number.pop_back();
+  return std::unique_ptr<VirtualDisplay>(new VirtualDisplay(server, ":" + number));
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  ::kill(server_, SIGTERM);
+  ::waitpid(server_, nullptr, 0);
+}
+
+bool VirtualDisplay::closeWindow(std::uint64_t window) const {
+  Display* display = XOpenDisplay(name_.c_str());
+  if (!display) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = static_cast<Window>(window);
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  Status sent = XSendEvent(display, static_cast<Window>(window), False, NoEventMask, &event);
+  XFlush(display);
+  XCloseDisplay(display);
+  return sent != 0;
+}
+
+std::uint32_t Picture::at(int x, int y) const {
+  std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+  return (std::uint32_t{rgb[i]} << 16) | (std::uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
+}
+
+std::optional<Picture> parsePpm(const std::string& data) {
+  std::size_t at = 0;
+  // The header: P6, width, height, maximum value, each after white space or comments.
+  auto field = [&]() -> std::optional<std::string> {
+    while (at < data.size()) {
+      if (data[at] == '#') {
+        while (at < data.size() && data[at] != '\n') ++at;
+      } else if (std::isspace(static_cast<unsigned char>(data[at]))) {
+        ++at;
+      } else {
+        break;
+      }
+    }
+    std::size_t start = at;
+    while (at < data.size() && !std::isspace(static_cast<unsigned char>(data[at]))) ++at;
+    if (start == at) return std::nullopt;
+    return data.substr(start, at - start);
+  };
+  std::optional<std::string> magic = field(), width = field(), height = field(), top = field();
+  if (!magic || *magic != "P6" || !width || !height || !top || *top != "255") return std::nullopt;
+  Picture picture;
+  picture.width = std::stoi(*width);
+  picture.height = std::stoi(*height);
+  ++at;  // the single white space before the pixels
+  std::size_t bytes = static_cast<std::size_t>(picture.width) * picture.height * 3;
+  if (data.size() < at + bytes) return std::nullopt;
+  picture.rgb.assign(data.begin() + static_cast<std::ptrdiff_t>(at),
+                     data.begin() + static_cast<std::ptrdiff_t>(at + bytes));
+  return picture;
+}
+
+std::optional<Picture> readPng(const std::filesystem::path& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  Picture picture;
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  return picture;
+}
+
+}  // namespace tupix::harness

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tupix::harness {
+
+// A program started in the background, killed if still running when this goes.
+class Process {
+ public:
+  // Starts `argv` in `folder`; `environment` entries ("NAME=value") are added to this
+  // process's environment. Standard output and error go to files in the folder.
+  Process(const std::filesystem::path& folder, const std::vector<std::string>& argv,
+          const std::vector<std::string>& environment);
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Its exit status once it has ended within `timeout` (-1 when a signal ended it); nullopt
+  // while it still runs.
+  std::optional<int> waitFor(std::chrono::milliseconds timeout);
+  void signal(int number) const;
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+struct ToolResult {
+  int status = -1;
+  std::string output;  // standard output
+};
+// Runs a tool to its end with `environment` added.
+ToolResult runTool(const std::vector<std::string>& argv,
+                   const std::vector<std::string>& environment = {});
+bool onPath(const std::string& program);
+
+// Polls `condition` every 20 ms until it holds or `timeout` has passed.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+// An X server of a test's own (Xvfb on a free display number).
+class VirtualDisplay {
+ public:
+  // Nullptr, with the reason, when Xvfb cannot be started.
+  static std::unique_ptr<VirtualDisplay> start(int width, int height, std::string& why);
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  // ":N", for DISPLAY.
+  const std::string& name() const { return name_; }
+  std::string environment() const { return "DISPLAY=" + name_; }
+
+  // Asks a window to close, as a window manager's close button does.
+  bool closeWindow(std::uint64_t window) const;
+
+ private:
+  VirtualDisplay(pid_t server, std::string name) : server_(server), name_(std::move(name)) {}
+  pid_t server_;
+  std::string name_;
+};
+
+// An RGB picture, 3 bytes a pixel.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+  std::uint32_t at(int x, int y) const;  // 0xRRGGBB
+};
+// Reads a binary PPM (P6) such as ImageMagick writes; nullopt when it is not one.
+std::optional<Picture> parsePpm(const std::string& data);
+// Reads a PNG file; nullopt when it cannot.
+std::optional<Picture> readPng(const std::filesystem::path& file);
+
+}  // namespace tupix::harness
