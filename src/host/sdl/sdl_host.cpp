@@ -68,6 +68,9 @@ SdlHost::SdlHost(Settings settings, Recorder& recorder, std::unique_ptr<WindowDi
       display_(std::move(display)),
       audio_(clock_),
       frameInterval_(std::chrono::nanoseconds(1000000000 / display_->refreshRate())) {
+  // The PC has no mouse: its movements need not wake a waiting program.
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
+    SDL_EventState(type, SDL_IGNORE);
   SDL_StartTextInput();
 }
 
