@@ -25,6 +25,9 @@ constexpr std::int64_t kFramesPerSecond = 60;
 constexpr std::int64_t kCursorFrames = 8;
 constexpr std::int64_t kTextFrames = 16;
 
+// The longest a changed screen waits for a moment when drawing it cannot delay the program.
+constexpr std::chrono::milliseconds kLongestHold{100};
+
 std::int64_t framesSince(RealClock::Time start, RealClock::Time time) {
   auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(time - start).count();
   return nanos < 0 ? 0 : nanos * kFramesPerSecond / 1000000000;
@@ -266,6 +269,7 @@ SdlHost::Time SdlHost::presentationDue(Time time, Time limit) {
   if (!cga_) return kNoDeadline;
   Time due = kNoDeadline;
   if (differs(wanted(time))) {
+    if (unshownSince_ == kNoDeadline) unshownSince_ = time;
     due = std::max(time, lastPresent_ + frameInterval_);
   } else {
     Blinking blinks = blinking();
@@ -275,8 +279,12 @@ SdlHost::Time SdlHost::presentationDue(Time time, Time limit) {
     due = frameTime(clock_.start(), (frame / period + 1) * period);
   }
   // Drawing must not make the program late for the moment the machine changes (the next
-  // tone): a frame that would not be done by then waits until after it.
-  if (limit != kNoDeadline && due + presentCost_ > limit) return kNoDeadline;
+  // tone): a frame that would not be done by then waits until after it. Yet never for long,
+  // or where drawing is slow the picture would stop while music plays.
+  if (limit != kNoDeadline && due + presentCost_ > limit) {
+    if (unshownSince_ == kNoDeadline) return kNoDeadline;  // a blink can skip a turn
+    due = std::max(due, unshownSince_ + kLongestHold);
+  }
   return due;
 }
 
@@ -290,9 +298,10 @@ void SdlHost::presentIfDue(Time limit) {
   shownOptions_ = want;
   windowChanged_ = false;
   lastPresent_ = time;
-  // How long a frame takes, rising at once and falling slowly.
+  unshownSince_ = kNoDeadline;
+  // How long a frame takes, as an average of the last few.
   auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - time);
-  presentCost_ = std::max(spent, presentCost_ - presentCost_ / 8);
+  presentCost_ = (presentCost_ * 3 + spent) / 4;
 }
 
 void SdlHost::toggleMute() {

@@ -103,6 +103,7 @@ class SdlHost : public Host {
   Time lastPresent_{};
   std::chrono::nanoseconds frameInterval_;
   std::chrono::nanoseconds presentCost_{0};
+  Time unshownSince_ = Time::max();  // when the screen first differed from the window
   std::uint64_t blinkCheckedGeneration_ = ~std::uint64_t{0};
   Blinking blinking_;
 };
