@@ -38,12 +38,14 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Until the window host and the demo courseware exist, this shows the menu headless.
+# The program in its window; without a display (or until the demo courseware exists, to see
+# something in a terminal) the menu run headless.
 run: build
 	@mkdir -p $(BUILD)/run && cd $(BUILD)/run && \
+	if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then ../tupix; echo "exit status $$?"; else \
 	  ../tupix --video=none --keys="space space space enter" --dump=dumps --trace=trace.txt; \
 	  echo "exit status $$?"; cat trace.txt; \
-	  echo "--- the menu as it was shown:"; head -26 dumps/0004.txt
+	  echo "--- the menu as it was shown:"; head -26 dumps/0004.txt; fi
 
 test: build test-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
