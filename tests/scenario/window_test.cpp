@@ -125,13 +125,15 @@ std::vector<std::string> eventsOf(const std::filesystem::path& trace) {
 
 TEST_F(WindowTest, ShowsWhatTheHeadlessRunDumpsAndTakesKeysFromTheKeyboard) {
   TempDir headless;
+  harness::writeCourseware(headless);
   harness::ProcessResult reference =
-      harness::runProgram(headless.path(), {"--video=none", "--keys=space space", "--dump=d"});
+      harness::runProgram(headless.path(), {"--video=none", "--keys=esc space space", "--dump=d"});
   ASSERT_EQ(reference.status, 0) << reference.errors;
-  std::optional<harness::Picture> expected = harness::readPng(headless.path() / "d/0003.png");
+  std::optional<harness::Picture> expected = harness::readPng(headless.path() / "d/0004.png");
   ASSERT_TRUE(expected);
 
   TempDir dir;
+  harness::writeCourseware(dir);
   std::unique_ptr<Process> program = launch(dir, {"--scale=2", "--dump=d", "--trace=t.txt"});
   std::string window = findWindow();
   ASSERT_FALSE(window.empty()) << readFile(dir.path() / ".stderr");
@@ -139,13 +141,15 @@ TEST_F(WindowTest, ShowsWhatTheHeadlessRunDumpsAndTakesKeysFromTheKeyboard) {
       [&] { return std::filesystem::exists(dir.path() / "d/0001.txt"); }, kPatience));
   // One key at a time, each once the program waits for it, as a headless run types them: two
   // keys that arrive together make one wait and one dump.
-  for (const char* dump : {"d/0002.txt", "d/0003.txt"}) {
-    type(window, {"space"});
+  for (auto [key, dump] : {std::pair<const char*, const char*>{"Escape", "d/0002.txt"},
+                           {"space", "d/0003.txt"},
+                           {"space", "d/0004.txt"}}) {
+    type(window, {key});
     ASSERT_TRUE(
         harness::eventually([&] { return std::filesystem::exists(dir.path() / dump); }, kPatience))
         << dump;
   }
-  EXPECT_EQ(readFile(dir.path() / "d/0003.txt"), readFile(headless.path() / "d/0003.txt"));
+  EXPECT_EQ(readFile(dir.path() / "d/0004.txt"), readFile(headless.path() / "d/0004.txt"));
 
   // What the window shows catches up with the dump within a frame or so; at another size
   // too, with black bars beside the 4:3 picture.
@@ -188,26 +192,30 @@ TEST_F(WindowTest, ShowsWhatTheHeadlessRunDumpsAndTakesKeysFromTheKeyboard) {
   std::vector<std::string> keys;
   for (const std::string& event : events)
     if (event.rfind("key ", 0) == 0) keys.push_back(event);
-  EXPECT_EQ(keys, (std::vector<std::string>{"key 20", "key 20", "key 20", "key 0d"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"key 1b", "key 20", "key 20", "key 20", "key 0d"}));
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back(), "exit 0");
 }
 
 TEST_F(WindowTest, AKeyListGivesTheDumpsAndEventsOfTheHeadlessRun) {
   // Round the menu and a half: Exit.
-  const std::string keys = "--keys=space space space space space space space enter";
+  const std::string keys = "--keys=esc space space space space space space space enter";
   TempDir headless;
+  harness::writeCourseware(headless);
   ASSERT_EQ(
       harness::runProgram(headless.path(), {"--video=none", keys, "--dump=d", "--trace=t.txt"})
           .status,
       0);
   TempDir dir;
+  harness::writeCourseware(dir);
   std::unique_ptr<Process> program = launch(dir, {"--scale=1", keys, "--dump=d", "--trace=t.txt"});
   ASSERT_EQ(program->waitFor(kPatience), std::optional<int>(0)) << readFile(dir.path() / ".stderr");
   EXPECT_EQ(eventsOf(dir.path() / "t.txt"), eventsOf(headless.path() / "t.txt"));
-  for (int dump = 1; dump <= 9; ++dump) {
+  for (int dump = 1; dump <= 10; ++dump) {
     for (const char* kind : {".txt", ".png"}) {
-      std::string name = "d/000" + std::to_string(dump) + kind;
+      char number[8];
+      std::snprintf(number, sizeof number, "%04d", dump);
+      std::string name = "d/" + std::string(number) + kind;
       ASSERT_TRUE(std::filesystem::exists(headless.path() / name)) << name;
       EXPECT_EQ(readFile(dir.path() / name), readFile(headless.path() / name)) << name;
     }
@@ -216,7 +224,8 @@ TEST_F(WindowTest, AKeyListGivesTheDumpsAndEventsOfTheHeadlessRun) {
 
 TEST_F(WindowTest, AFatalErrorIsAlsoReportedOnStandardErrorOnceTheWindowIsGone) {
   TempDir dir;  // no module here: the practice lab cannot start
-  std::unique_ptr<Process> program = launch(dir, {"--scale=1", "--keys=space enter"});
+  harness::writeCourseware(dir);
+  std::unique_ptr<Process> program = launch(dir, {"--scale=1", "--keys=esc space enter"});
   EXPECT_EQ(program->waitFor(kPatience), std::optional<int>(53));
   std::string errors = readFile(dir.path() / ".stderr");
   EXPECT_NE(errors.find("tupix: File not found at address "), std::string::npos) << errors;
@@ -225,6 +234,7 @@ TEST_F(WindowTest, AFatalErrorIsAlsoReportedOnStandardErrorOnceTheWindowIsGone) 
 TEST_F(WindowTest, ClosingTheWindowOrASignalEndsTheProgramAsExitDoes) {
   for (const char* how : {"close", "SIGTERM", "SIGINT"}) {
     TempDir dir;
+    harness::writeCourseware(dir);
     std::unique_ptr<Process> program = launch(dir, {"--scale=1", "--dump=d", "--trace=t.txt"});
     std::string window = findWindow();
     ASSERT_FALSE(window.empty()) << how;

@@ -23,7 +23,7 @@ using SampleSource = std::function<void(std::int64_t first, std::int16_t* out, s
 // nothing else changes.
 class AudioOutput {
  public:
-  static constexpr int kBufferSamples = 512;  // 10.7 ms a callback
+  static constexpr int kBufferSamples = 480;  // 10 ms a callback
   // How far the samples written lag behind the clock: time for the program to record a change
   // before its samples are due.
   static constexpr std::int64_t kLatencySamples = 960;  // 20 ms

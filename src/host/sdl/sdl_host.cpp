@@ -25,6 +25,9 @@ constexpr std::int64_t kFramesPerSecond = 60;
 constexpr std::int64_t kCursorFrames = 8;
 constexpr std::int64_t kTextFrames = 16;
 
+// The longest a changed screen waits for a moment when drawing it cannot delay the program.
+constexpr std::chrono::milliseconds kLongestHold{100};
+
 std::int64_t framesSince(RealClock::Time start, RealClock::Time time) {
   auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(time - start).count();
   return nanos < 0 ? 0 : nanos * kFramesPerSecond / 1000000000;
@@ -68,6 +71,9 @@ SdlHost::SdlHost(Settings settings, Recorder& recorder, std::unique_ptr<WindowDi
       display_(std::move(display)),
       audio_(clock_),
       frameInterval_(std::chrono::nanoseconds(1000000000 / display_->refreshRate())) {
+  // The PC has no mouse: its movements need not wake a waiting program.
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
+    SDL_EventState(type, SDL_IGNORE);
   SDL_StartTextInput();
 }
 
@@ -79,6 +85,9 @@ SdlHost::~SdlHost() {
 
 void SdlHost::begin(const Cga& cga) {
   cga_ = &cga;
+  audio_.setSource([this](std::int64_t first, std::int16_t* out, std::size_t count) {
+    sound_.fill(first, out, count);
+  });
   if (settings_.mute) {
     audio_.setMuted(true);
     display_->setTitle("tupix (sound off)");
@@ -119,6 +128,10 @@ void SdlHost::sleepUntil(KeyboardBuffer& keys, Tick tick) {
     presentIfDue(target);
     wait(keys, std::min({target, nextListKey(), presentationDue(Clock::now(), target)}));
   }
+}
+
+void SdlHost::speaker(Tick tick, std::uint32_t divisor) {
+  sound_.change(tick, divisor, !soundFailed_ && !audio_.muted());
 }
 
 void SdlHost::ended(const Cga& cga) {
@@ -263,6 +276,7 @@ SdlHost::Time SdlHost::presentationDue(Time time, Time limit) {
   if (!cga_) return kNoDeadline;
   Time due = kNoDeadline;
   if (differs(wanted(time))) {
+    if (unshownSince_ == kNoDeadline) unshownSince_ = time;
     due = std::max(time, lastPresent_ + frameInterval_);
   } else {
     Blinking blinks = blinking();
@@ -272,8 +286,12 @@ SdlHost::Time SdlHost::presentationDue(Time time, Time limit) {
     due = frameTime(clock_.start(), (frame / period + 1) * period);
   }
   // Drawing must not make the program late for the moment the machine changes (the next
-  // tone): a frame that would not be done by then waits until after it.
-  if (limit != kNoDeadline && due + presentCost_ > limit) return kNoDeadline;
+  // tone): a frame that would not be done by then waits until after it. Yet never for long,
+  // or where drawing is slow the picture would stop while music plays.
+  if (limit != kNoDeadline && due + presentCost_ > limit) {
+    if (unshownSince_ == kNoDeadline) return kNoDeadline;  // a blink can skip a turn
+    due = std::max(due, unshownSince_ + kLongestHold);
+  }
   return due;
 }
 
@@ -287,9 +305,10 @@ void SdlHost::presentIfDue(Time limit) {
   shownOptions_ = want;
   windowChanged_ = false;
   lastPresent_ = time;
-  // How long a frame takes, rising at once and falling slowly.
+  unshownSince_ = kNoDeadline;
+  // How long a frame takes, as an average of the last few.
   auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - time);
-  presentCost_ = std::max(spent, presentCost_ - presentCost_ / 8);
+  presentCost_ = (presentCost_ * 3 + spent) / 4;
 }
 
 void SdlHost::toggleMute() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/key_names.h"
+#include "host/live_sound.h"
 #include "host/real_clock.h"
 #include "host/recorder.h"
 #include "host/sdl/audio_output.h"
@@ -48,6 +49,7 @@ class SdlHost : public Host {
   void trace(Tick tick, std::string_view event) override { recorder_.trace(tick, event); }
   void screenWaiting(const Cga& cga) override { recorder_.dump(now(), cga); }
   void ended(const Cga& cga) override;
+  void speaker(Tick tick, std::uint32_t divisor) override;
 
  private:
   using Time = RealClock::Time;
@@ -88,6 +90,7 @@ class SdlHost : public Host {
   Recorder& recorder_;
   RealClock clock_;
   std::unique_ptr<WindowDisplay> display_;
+  LiveSound sound_;
   AudioOutput audio_;
   KeyTranslator translator_;
   std::size_t nextKey_ = 0;
@@ -103,6 +106,7 @@ class SdlHost : public Host {
   Time lastPresent_{};
   std::chrono::nanoseconds frameInterval_;
   std::chrono::nanoseconds presentCost_{0};
+  Time unshownSince_ = Time::max();  // when the screen first differed from the window
   std::uint64_t blinkCheckedGeneration_ = ~std::uint64_t{0};
   Blinking blinking_;
 };

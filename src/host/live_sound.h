@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "host/synth.h"
+#include "machine/types.h"
+
+namespace tupix {
+
+// The synthesiser shared between the program, which reports the speaker's changes, and a sound
+// card that asks for samples from its own thread, a little behind the clock.
+class LiveSound {
+ public:
+  // The speaker at `tick`. While nobody plays the samples (muted, no device), the sound up to
+  // here is rendered away so that the timeline does not grow.
+  void change(Tick tick, std::uint32_t divisor, bool playing);
+  // Samples `first` to `first + count - 1`. Samples asked for again, or skipped over, are lost:
+  // the card's clock leads.
+  void fill(std::int64_t first, std::int16_t* out, std::size_t count);
+
+ private:
+  void skipTo(std::uint64_t sample);
+
+  std::mutex mutex_;
+  Synth synth_;
+};
+
+}  // namespace tupix
