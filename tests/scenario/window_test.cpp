@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "support/harness.h"
 #include "support/x_session.h"
@@ -252,6 +253,71 @@ TEST_F(WindowTest, ClosingTheWindowOrASignalEndsTheProgramAsExitDoes) {
     std::vector<std::string> events = eventsOf(dir.path() / "t.txt");
     ASSERT_FALSE(events.empty()) << how;
     EXPECT_EQ(events.back(), "exit 0") << how;
+  }
+}
+
+// The frequency of each sounding stretch of a recording (16-bit mono, 48 kHz): the median
+// period between rising zero crossings, so that a skip in the recording does not count.
+std::vector<double> noteFrequencies(const std::vector<std::int16_t>& samples) {
+  constexpr int kQuiet = 1000;       // below this the speaker is silent (the wave is at 8192)
+  constexpr std::size_t kGap = 480;  // 10 ms of quiet ends a note
+  std::vector<double> notes;
+  std::size_t i = 0;
+  while (i < samples.size()) {
+    while (i < samples.size() && std::abs(samples[i]) < kQuiet) ++i;
+    std::size_t start = i, quiet = 0, end = i;
+    for (; i < samples.size() && quiet < kGap; ++i) {
+      if (std::abs(samples[i]) < kQuiet) {
+        ++quiet;
+      } else {
+        quiet = 0;
+        end = i;
+      }
+    }
+    if (end - start < 2400) continue;  // shorter than 50 ms: not a note of the tune
+    std::vector<double> crossings, periods;
+    for (std::size_t k = start + 1; k <= end; ++k)
+      if (samples[k - 1] < 0 && samples[k] >= 0)
+        crossings.push_back(static_cast<double>(k - 1) +
+                            -samples[k - 1] / static_cast<double>(samples[k] - samples[k - 1]));
+    for (std::size_t k = 1; k < crossings.size(); ++k)
+      periods.push_back(crossings[k] - crossings[k - 1]);
+    if (periods.empty()) continue;
+    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+    notes.push_back(48000.0 / periods[periods.size() / 2]);
+  }
+  return notes;
+}
+
+TEST_F(WindowTest, TheAnimationsTunePlaysThroughTheSoundCard) {
+  // A script whose first page is the animated scene.
+  std::string script(37 * 2, '\0');
+  for (std::size_t k = 0; k < script.size(); k += 2) script.replace(k, 2, "\r\n");
+  script += "5\r\n";
+  for (int k = 0; k < 8; ++k) script += "line\r\n";
+  script += "7\r\n*\r\n";
+  TempDir dir;
+  harness::writeCourseware(dir, script);
+  std::filesystem::path recording = dir.path() / "sound.raw";
+  std::vector<std::string> environment = this->environment();
+  environment.push_back("SDL_AUDIODRIVER=disk");
+  environment.push_back("SDL_DISKAUDIOFILE=" + recording.string());
+  // "+" starts the animation; Esc stops it once the tune has played, Esc again leads to the
+  // menu, and the menu's Exit ends the run.
+  Process program(dir.path(),
+                  {TUPIX_BINARY, "--scale=1", "--keys=+ @1500:esc esc space space space enter"},
+                  environment);
+  ASSERT_EQ(program.waitFor(kPatience), std::optional<int>(0)) << readFile(dir.path() / ".stderr");
+
+  std::string bytes = readFile(recording);
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  std::vector<double> notes = noteFrequencies(samples);
+  ASSERT_GE(notes.size(), 8u);
+  const double tune[] = {523, 784, 622, 932, 699, 1047, 466, 699};
+  for (int k = 0; k < 8; ++k) {
+    double expected = 1193180.0 / std::floor(1193180.0 / tune[k]);  // what the 8253 makes
+    EXPECT_NEAR(notes[k], expected, expected * 0.002) << "note " << k + 1;
   }
 }
 
