@@ -38,21 +38,23 @@ bool Recorder::setDumpFolder(const std::filesystem::path& folder, std::string& e
 }
 
 bool Recorder::openSound(const std::filesystem::path& path, std::string& error) {
-  return wav_.open(path, Synth::kSampleRate, error);
+  if (!wav_.open(path, Synth::kSampleRate, error)) return false;
+  synth_.emplace();
+  return true;
 }
 
 void Recorder::speaker(Tick tick, std::uint32_t divisor) {
   if (!wav_.isOpen()) return;
   renderSound(Synth::finalBefore(tick));
-  synth_.change(tick, divisor);
+  synth_->change(tick, divisor);
 }
 
 void Recorder::renderSound(std::uint64_t samples) {
   std::array<std::int16_t, 4096> chunk;
-  while (synth_.position() < samples) {
+  while (synth_->position() < samples) {
     const auto n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(chunk.size(), samples - synth_.position()));
-    synth_.render(chunk.data(), n);
+        std::min<std::uint64_t>(chunk.size(), samples - synth_->position()));
+    synth_->render(chunk.data(), n);
     wav_.write(chunk.data(), n);
   }
 }

@@ -44,7 +44,7 @@ class Recorder {
   std::optional<std::filesystem::path> dumpFolder_;
   int dumps_ = 0;
   WavWriter wav_;
-  Synth synth_;
+  std::optional<Synth> synth_;  // made with the sound file: its tables take a while to build
 };
 
 }  // namespace tupix
