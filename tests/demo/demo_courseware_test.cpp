@@ -16,13 +16,13 @@ namespace fs = std::filesystem;
 
 const fs::path kDemo = TUPIX_DEMO_BUILD;
 
-struct PictureSpec {
+struct PicturePlace {
   const char* name;
   int capacity;  // bytes of the buffer it is loaded into
   int x, y;      // where it is drawn
 };
 
-constexpr PictureSpec kPictures[] = {
+constexpr PicturePlace kPictures[] = {
     {"B1.DAT", 532, 130, 40},  {"B2.DAT", 532, 130, 40}, {"B3.DAT", 532, 130, 40},
     {"B4.DAT", 532, 130, 40},  {"B5.DAT", 532, 130, 40}, {"B6.DAT", 532, 130, 40},
     {"B7.DAT", 532, 130, 40},  {"B8.DAT", 532, 130, 40}, {"SPACE.dat", 8822, 0, 0},
@@ -53,22 +53,22 @@ Image imageOf(const std::string& file) {
 }
 
 TEST(DemoCourseware, PicturesHaveTheFileFormatAndFitBufferAndScreen) {
-  for (const PictureSpec& spec : kPictures) {
-    SCOPED_TRACE(spec.name);
-    std::string file = harness::readFile(kDemo / spec.name);
+  for (const PicturePlace& place : kPictures) {
+    SCOPED_TRACE(place.name);
+    std::string file = harness::readFile(kDemo / place.name);
     ASSERT_GT(file.size(), 11u);
     EXPECT_EQ(static_cast<unsigned char>(file[0]), 0xFD);
     int length = word(file, 5);
     EXPECT_EQ(static_cast<std::size_t>(length), file.size() - 7);
-    EXPECT_LE(length, spec.capacity);
+    EXPECT_LE(length, place.capacity);
     Image image = imageOf(file);
     EXPECT_EQ(word(file, 7) % 2, 0);
     EXPECT_EQ(length, 4 + image.height * image.rowBytes);
     EXPECT_GT(image.width, 0);
-    EXPECT_LE(spec.x + image.width, 320);
-    EXPECT_LE(spec.y + image.height, 200);
+    EXPECT_LE(place.x + image.width, 320);
+    EXPECT_LE(place.y + image.height, 200);
     // Text runs start on row 16: the pictures stay above it so the text never hides them.
-    EXPECT_LE(spec.y + image.height, 15 * 8);
+    EXPECT_LE(place.y + image.height, 15 * 8);
   }
 }
 

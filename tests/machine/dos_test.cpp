@@ -102,27 +102,6 @@ TEST(DosFiles, OpenReadAndCloseEverything) {
   EXPECT_EQ(dos.openCount(), 0u);
 }
 
-// An executable header: the file is padded (or cut) to `fileBytes`.
-std::string exeFile(int lastPageBytes, int pages, int relocations, int headerParagraphs,
-                    int minExtraParagraphs, int relocationTable, std::size_t fileBytes) {
-  std::string file(std::max<std::size_t>(fileBytes, 28), '\0');
-  auto word = [&](int at, int value) {
-    file[at] = static_cast<char>(value & 0xFF);
-    file[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-  };
-  file[0] = 'M';
-  file[1] = 'Z';
-  word(2, lastPageBytes);
-  word(4, pages);
-  word(6, relocations);
-  word(8, headerParagraphs);
-  word(10, minExtraParagraphs);
-  word(12, 0xFFFF);
-  word(24, relocationTable);
-  file.resize(fileBytes);
-  return file;
-}
-
 TEST(DosInspect, ExecutableHeaderSizes) {
   struct Case {
     std::string_view what;
@@ -131,14 +110,15 @@ TEST(DosInspect, ExecutableHeaderSizes) {
     bool truncated;
   };
   const Case cases[] = {
-      {"partial last page", exeFile(144, 3, 0, 2, 0x10, 0x1C, 1168), 1136, 256, false},
-      {"whole last page", exeFile(0, 2, 0, 2, 0, 0x1C, 1024), 992, 0, false},
-      {"last page of 512", exeFile(512, 2, 0, 2, 0, 0x1C, 1024), 992, 0, false},
-      {"largest memory request", exeFile(0, 1, 0, 2, 0xFFFF, 0x1C, 512), 480, 0xFFFF0, false},
-      {"relocations in the header", exeFile(0, 1, 4, 4, 0, 0x1C, 512), 448, 0, false},
-      {"image cut short", exeFile(144, 3, 0, 2, 0, 0x1C, 1100), 1136, 0, true},
-      {"relocations past the end", exeFile(0, 1, 200, 2, 0, 0x1C, 512), 480, 0, true},
-      {"header bigger than the file", exeFile(0, 1, 0, 40, 0, 0x1C, 512), 0, 0, true},
+      {"partial last page", harness::exeFile(144, 3, 0, 2, 0x10, 0x1C, 1168), 1136, 256, false},
+      {"whole last page", harness::exeFile(0, 2, 0, 2, 0, 0x1C, 1024), 992, 0, false},
+      {"last page of 512", harness::exeFile(512, 2, 0, 2, 0, 0x1C, 1024), 992, 0, false},
+      {"largest memory request", harness::exeFile(0, 1, 0, 2, 0xFFFF, 0x1C, 512), 480, 0xFFFF0,
+       false},
+      {"relocations in the header", harness::exeFile(0, 1, 4, 4, 0, 0x1C, 512), 448, 0, false},
+      {"image cut short", harness::exeFile(144, 3, 0, 2, 0, 0x1C, 1100), 1136, 0, true},
+      {"relocations past the end", harness::exeFile(0, 1, 200, 2, 0, 0x1C, 512), 480, 0, true},
+      {"header bigger than the file", harness::exeFile(0, 1, 0, 40, 0, 0x1C, 512), 0, 0, true},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -124,20 +124,7 @@ TEST(Program, HandsOverToAHostModuleWithItsArgumentsEnvironmentAndDirectory) {
 // minimum extra paragraphs; the file is cut or padded to `size` bytes.
 std::string dosProgram(int pages, int lastPageBytes, int headerParagraphs, int minExtra,
                        std::size_t size) {
-  std::string exe(std::max<std::size_t>(size, 28), '\0');
-  auto word = [&](int at, int value) {
-    exe[at] = static_cast<char>(value & 0xFF);
-    exe[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-  };
-  exe[0] = 'M';
-  exe[1] = 'Z';
-  word(2, lastPageBytes);
-  word(4, pages);
-  word(8, headerParagraphs);
-  word(10, minExtra);
-  word(24, 28);
-  exe.resize(size);
-  return exe;
+  return harness::exeFile(lastPageBytes, pages, 0, headerParagraphs, minExtra, 28, size);
 }
 
 TEST(Program, ModulesThatCannotRunHere) {

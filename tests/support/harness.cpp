@@ -85,6 +85,26 @@ bool ProgramRun::traced(std::string_view event) const {
   return std::find(all.begin(), all.end(), event) != all.end();
 }
 
+std::string exeFile(int lastPageBytes, int pages, int relocations, int headerParagraphs,
+                    int minExtraParagraphs, int relocationTable, std::size_t fileBytes) {
+  std::string file(std::max<std::size_t>(fileBytes, 28), '\0');
+  auto word = [&](int at, int value) {
+    file[at] = static_cast<char>(value & 0xFF);
+    file[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+  };
+  file[0] = 'M';
+  file[1] = 'Z';
+  word(2, lastPageBytes);
+  word(4, pages);
+  word(6, relocations);
+  word(8, headerParagraphs);
+  word(10, minExtraParagraphs);
+  word(12, 0xFFFF);
+  word(24, relocationTable);
+  file.resize(fileBytes);
+  return file;
+}
+
 void writeCourseware(const TempDir& folder, std::string_view script) {
   writePictures(folder);
   folder.write("DATA", script);

@@ -70,6 +70,10 @@ class ProgramRun {
 
 std::vector<KeyToken> keys(std::string_view list);
 
+// A DOS executable: its header with these fields, the file padded (or cut) to `fileBytes`.
+std::string exeFile(int lastPageBytes, int pages, int relocations, int headerParagraphs,
+                    int minExtraParagraphs, int relocationTable, std::size_t fileBytes);
+
 // Makes `folder` a courseware directory: the script (by default one that has only its end
 // line) and every file start-up loads.
 void writeCourseware(const TempDir& folder, std::string_view script = "*\r\n");
