@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -61,11 +62,16 @@ TEST(AudioOutput, PlaysTheSourceALatencyBehindTheClockOrSilenceWhenMuted) {
     // never one the clock has not reached.
     EXPECT_LE(openedAt - AudioOutput::kLatencySamples, firstAsked);
     std::vector<std::int16_t> played = readSamples(file);
-    ASSERT_EQ(played.size(), given.size());
-    if (muted)
+    if (muted) {
       EXPECT_EQ(played, std::vector<std::int16_t>(played.size(), 0));
-    else
-      EXPECT_EQ(played, given);
+      continue;
+    }
+    // SDL may write a buffer of silence of its own while the device starts or stops; the
+    // source's samples (never 0) must all be there, in order, and nothing else.
+    auto sounding = [](std::int16_t v) { return v != 0; };
+    auto from = std::find_if(played.begin(), played.end(), sounding);
+    auto to = std::find_if(played.rbegin(), played.rend(), sounding).base();
+    EXPECT_EQ(std::vector<std::int16_t>(from, std::max(from, to)), given);
   }
 }
 
