@@ -8,8 +8,8 @@
 namespace tupix {
 namespace {
 
-using harness::TempDir;
 using harness::ProgramRun;
+using harness::TempDir;
 
 // The menu as reached from the introduction's first wait with Esc, in a folder with a script.
 struct MenuRun {
