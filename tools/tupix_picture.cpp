@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "canvas.h"
 #include "host/png.h"
 #include "machine/render.h"
+#include "picture_file.h"
 
 namespace tupix {
 namespace {
@@ -59,27 +61,6 @@ struct Picture {
 
 std::size_t imageBytes(int width, int height) {
   return 4 + static_cast<std::size_t>(height) * ((2 * width + 7) / 8);
-}
-
-std::string encode(const Picture& picture) {
-  std::size_t rowBytes = (2 * picture.width + 7) / 8;
-  std::size_t length = imageBytes(picture.width, picture.height);
-  std::string out(7 + length, '\0');
-  auto word = [&](std::size_t at, std::size_t value) {
-    out[at] = static_cast<char>(value & 0xFF);
-    out[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-  };
-  out[0] = static_cast<char>(0xFD);
-  word(5, length);
-  word(7, 2 * static_cast<std::size_t>(picture.width));
-  word(9, static_cast<std::size_t>(picture.height));
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x) {
-      std::size_t at = 11 + y * rowBytes + x / 4;
-      out[at] =
-          static_cast<char>(out[at] | picture.values[y * picture.width + x] << (6 - 2 * (x % 4)));
-    }
-  return out;
 }
 
 // Reads a picture file as the loader does: a short last 128-byte record counts as zeros.
@@ -212,14 +193,19 @@ int run(int argc, char** argv) {
                    input.c_str(), bytes, target->name, target->capacity);
       return 1;
     }
-    Picture picture{image.width, image.height, {}};
-    for (std::uint32_t rgb : image.pixels) {
-      int best = 0;
-      for (int v = 1; v < 4; ++v)
-        if (distance(rgb, colours[v]) < distance(rgb, colours[best])) best = v;
-      picture.values.push_back(static_cast<std::uint8_t>(best));
-    }
-    std::ofstream(output, std::ios::binary) << encode(picture);
+    demo::Canvas canvas(image.width, image.height);
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        std::uint32_t rgb = image.pixels[static_cast<std::size_t>(y) * image.width + x];
+        int best = 0;
+        for (int v = 1; v < 4; ++v)
+          if (distance(rgb, colours[v]) < distance(rgb, colours[best])) best = v;
+        canvas.set(x, y, best);
+      }
+    std::vector<std::uint8_t> file = demo::encodePictureFile(canvas);
+    std::ofstream(output, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
     return 0;
   }
   std::ifstream in(input, std::ios::binary);

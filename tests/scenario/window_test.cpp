@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/render.h"
 #include "support/harness.h"
 #include "support/x_session.h"
 
@@ -27,15 +28,10 @@ using harness::TempDir;
 
 constexpr auto kPatience = 30s;  // generous: the machines running this are shared
 
-constexpr std::array<std::uint32_t, 16> kColours = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 // The colour number of an exact CGA colour; -1 for anything else.
 int colourNumber(std::uint32_t rgb) {
   for (int i = 0; i < 16; ++i)
-    if (kColours[i] == rgb) return i;
+    if (kCgaColours[static_cast<std::size_t>(i)] == rgb) return i;
   return -1;
 }
 
