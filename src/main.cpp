@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "flow/run.h"
 #include "host/headless/headless_host.h"
 #include "host/module_exec.h"
+#include "host/module_policy.h"
 #include "host/options.h"
 #include "host/recorder.h"
 #include "host/sdl/sdl_host.h"
@@ -21,12 +21,9 @@ int refuse(const std::string& why) {
   return kRefused;
 }
 
-// Runs the courseware on a host to its end; `prepared` sees the machine just before it starts.
-tupix::ProgramEnd run(tupix::Host& host,
-                      const std::function<void(tupix::Machine&)>& prepared = nullptr) {
+// Runs the courseware on a host to its end.
+tupix::ProgramEnd run(tupix::Host& host) {
   tupix::Machine machine(host);
-  if (const char* path = std::getenv("PATH")) machine.dos.setProgramSearchPath(path);
-  if (prepared) prepared(machine);
   tupix::Courseware cw(machine);
   return tupix::runCourseware(cw);
 }
@@ -54,21 +51,21 @@ int main(int argc, char** argv) {
     return refuse(error);
   if (options->wavPath && !recorder.openSound(*options->wavPath, error)) return refuse(error);
 
+  // Module programs, and the DOS emulator for DOS ones, come from the search path.
+  const char* searchPath = std::getenv("PATH");
+  ModulePolicy modules(searchPath ? searchPath : "");
   ProgramEnd end;
   if (options->video == Options::Video::None) {
-    HeadlessHost host(options->keys, options->idleLimit, recorder);
+    HeadlessHost host(options->keys, options->idleLimit, recorder, std::move(modules));
     end = run(host);
   } else {
     SdlHost::Settings settings{options->scale, options->fullscreen, options->mute, options->keys};
-    std::unique_ptr<SdlHost> host = SdlHost::open(std::move(settings), recorder, error);
+    std::unique_ptr<SdlHost> host =
+        SdlHost::open(std::move(settings), recorder, std::move(modules), error);
     if (!host) return refuse(error + "; run with --video=none to go without a window");
-    end = run(*host, [&](Machine& machine) { host->begin(machine.cga); });
+    end = run(*host);
     // The window closes here, before a module takes over the process.
   }
-  if (options->video == Options::Video::Window && end.kind == ProgramEnd::Kind::Fatal)
-    // The window that showed the report is gone: say it where it stays readable.
-    std::fprintf(stderr, "tupix: %s at address %04X:%04X\n", end.message.c_str(), end.segment,
-                 end.offset);
   recorder.close();
   if (end.kind != ProgramEnd::Kind::HandOver) return end.status;
   std::fprintf(stderr, "tupix: %s\n", startModule(end, arguments).c_str());

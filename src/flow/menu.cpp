@@ -127,29 +127,28 @@ void handOver(Courseware& cw, std::string_view moduleName) {
   end.moduleName = path->filename().string();
   end.modulePath = *path;
   ProgramFile program = inspectProgram(*path);
-  switch (program.kind) {
-    case ProgramFile::Kind::HostExecutable:
+  bool dosProgram = program.kind == ProgramFile::Kind::DosExe;
+  if (dosProgram) {
+    if (std::uint64_t{program.loadBytes} + program.minExtraBytes > kModuleMemory)
+      fatalError(ErrorCode::OutOfMemory, at::handOver);
+    if (program.truncated) {
+      end.module = ModuleKind::ExeError;
+      throw end;
+    }
+  }
+  ModuleRoute route = cw.machine.host().routeModule(*path, dosProgram);
+  switch (route.kind) {
+    case ModuleRoute::Kind::Native:
       end.module = ModuleKind::HostExecutable;
       break;
-    case ProgramFile::Kind::DosExe: {
-      if (std::uint64_t{program.loadBytes} + program.minExtraBytes > kModuleMemory)
-        fatalError(ErrorCode::OutOfMemory, at::handOver);
-      if (program.truncated) {
-        end.module = ModuleKind::ExeError;
-        break;
-      }
-      std::optional<std::filesystem::path> emulator = cw.machine.dos.findHostProgram("dosbox");
-      if (!emulator) {
-        cw.machine.host().warn(end.moduleName +
-                               " is a DOS program and needs the DOS emulator dosbox, which is "
-                               "not installed");
-        fatalError(ErrorCode::FileNotFound, at::handOver);
-      }
+    case ModuleRoute::Kind::DosEmulator:
       end.module = ModuleKind::DosProgram;
-      end.emulator = *emulator;
+      end.emulator = route.emulator;
       break;
-    }
-    case ProgramFile::Kind::Other:
+    case ModuleRoute::Kind::Unstartable:
+      cw.machine.host().warn(route.why);
+      fatalError(ErrorCode::FileNotFound, at::handOver);
+    case ModuleRoute::Kind::NotAProgram:
       end.module = ModuleKind::ExeError;
       break;
   }

@@ -1,8 +1,5 @@
 #include "machine/dos.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -71,15 +68,6 @@ ProgramFile inspectProgram(const std::filesystem::path& path) {
   std::error_code error;
   std::uintmax_t fileSize = std::filesystem::file_size(path, error);
   if (error) fileSize = got;
-
-  bool executable = ::access(path.c_str(), X_OK) == 0;
-  bool elf =
-      got >= 4 && header[0] == 0x7F && header[1] == 'E' && header[2] == 'L' && header[3] == 'F';
-  bool script = got >= 2 && header[0] == '#' && header[1] == '!';
-  if ((elf || script) && executable) {
-    result.kind = ProgramFile::Kind::HostExecutable;
-    return result;
-  }
   if (got >= 2 && header[0] == 'M' && header[1] == 'Z') {
     result.kind = ProgramFile::Kind::DosExe;
     if (got < header.size()) {
@@ -142,7 +130,9 @@ DosError dosErrorFromErrno(int error) {
       return DosError::NotFound;
     case ENODEV:
     case ENXIO:
+#ifdef ENOMEDIUM
     case ENOMEDIUM:
+#endif
     case EAGAIN:
     case EBUSY:
     case ETIMEDOUT:
@@ -184,19 +174,6 @@ void Dos::close(int handle) {
 void Dos::closeAll() {
   for (auto& [handle, file] : files_) std::fclose(file);
   files_.clear();
-}
-
-std::optional<std::filesystem::path> Dos::findHostProgram(std::string_view program) const {
-  std::string_view rest = searchPath_;
-  while (!rest.empty()) {
-    std::size_t colon = rest.find(':');
-    std::string_view dir = rest.substr(0, colon);
-    rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
-    if (dir.empty()) continue;  // an empty entry would mean the courseware's own directory
-    std::filesystem::path candidate = std::filesystem::path(dir) / std::string(program);
-    if (isRegularFile(candidate) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return std::nullopt;
 }
 
 }  // namespace tupix

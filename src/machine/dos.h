@@ -23,9 +23,9 @@ struct DosName {
 };
 DosName parseDosName(std::string_view text);
 
-// What a program file holds, as far as loading it is concerned.
+// What a program file holds, as far as DOS's loader is concerned.
 struct ProgramFile {
-  enum class Kind { HostExecutable, DosExe, Other };
+  enum class Kind { DosExe, Other };
   Kind kind = Kind::Other;
   std::uint32_t loadBytes = 0;      // DosExe: the load image
   std::uint32_t minExtraBytes = 0;  // DosExe: the least memory it asks for beyond the image
@@ -60,15 +60,10 @@ class Dos {
   void closeAll();
   std::size_t openCount() const { return files_.size(); }
 
-  // Where the DOS emulator for DOS modules is looked for (a PATH-style list).
-  void setProgramSearchPath(std::string path) { searchPath_ = std::move(path); }
-  std::optional<std::filesystem::path> findHostProgram(std::string_view program) const;
-
  private:
   std::filesystem::path directory_;
   std::map<int, std::FILE*> files_;
   int nextHandle_ = 5;  // 0-4 are DOS's standard handles
-  std::string searchPath_;
 };
 
 DosError dosErrorFromErrno(int error);

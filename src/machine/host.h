@@ -1,19 +1,39 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "machine/cga.h"
 #include "machine/keyboard_buffer.h"
+#include "machine/program_end.h"
 #include "machine/types.h"
 
 namespace tupix {
+
+// How a host starts a module program file that the hand-over found.
+struct ModuleRoute {
+  enum class Kind {
+    Native,       // a program of the host itself: it replaces this one
+    DosEmulator,  // a DOS program, run by `emulator`
+    Unstartable,  // a DOS program this host has no way to run; `why` tells the user
+    NotAProgram,  // neither: DOS's loader would answer "Error in EXE file"
+  };
+  Kind kind = Kind::NotAProgram;
+  std::filesystem::path emulator;
+  std::string why;
+};
 
 // Where the emulated PC meets the real world: the clock, the keys, and whoever watches the run.
 // A headless host runs on a virtual clock; a window host on the real one.
 class Host {
  public:
   virtual ~Host() = default;
+
+  // The machine is about to be prepared: tick 0 begins now, and `display` is the adapter
+  // whose picture the host shows.
+  virtual void start(const Cga& display) { (void)display; }
 
   virtual Tick now() const = 0;
 
@@ -46,8 +66,16 @@ class Host {
   // The program waits with something new on the screen.
   virtual void screenWaiting(const Cga& cga) { (void)cga; }
 
-  // The program is over; the screen as it was left.
-  virtual void ended(const Cga& cga) { (void)cga; }
+  // The program is over, the way `end` says; the screen as it was left.
+  virtual void ended(const Cga& cga, const ProgramEnd& end) {
+    (void)cga;
+    (void)end;
+  }
+
+  // How this host would start the module program `file`; `dosProgram` when the file begins
+  // with a DOS executable header. The hand-over's own checks are done by then. A host that
+  // starts no programs refuses them all.
+  virtual ModuleRoute routeModule(const std::filesystem::path& file, bool dosProgram);
 };
 
 }  // namespace tupix

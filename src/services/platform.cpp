@@ -9,6 +9,7 @@ Platform::Platform(Machine& machine, TextScreen& screen, Keyboard& keyboard)
     : machine_(machine), screen_(screen), keyboard_(keyboard) {}
 
 void Platform::prepare() {
+  machine_.host().start(machine_.cga);
   screen_.prepare();
   keyboard_.prepare();
   // Its own Ctrl-Break handler is in place until the program makes the key inert.
@@ -44,13 +45,13 @@ ProgramEnd Platform::finish(const ProgramEnd& end) {
   switch (end.kind) {
     case ProgramEnd::Kind::Exit:
       endOfProgram(true);
-      machine_.host().ended(machine_.cga);
+      machine_.host().ended(machine_.cga, result);
       traceExit(end.status);
       break;
     case ProgramEnd::Kind::Fatal:
       reportFatal(end);
       endOfProgram(false);
-      machine_.host().ended(machine_.cga);
+      machine_.host().ended(machine_.cga, result);
       traceExit(end.status);
       break;
     case ProgramEnd::Kind::HandOver:
@@ -61,20 +62,20 @@ ProgramEnd Platform::finish(const ProgramEnd& end) {
         screen_.lineEnd();
         screen_.write("Error in EXE file");
         screen_.lineEnd();
-        machine_.host().ended(machine_.cga);
+        machine_.host().ended(machine_.cga, result);
         result.kind = ProgramEnd::Kind::Exit;
         result.status = 1;
         traceExit(1);
         break;
       }
-      machine_.host().ended(machine_.cga);
+      machine_.host().ended(machine_.cga, result);
       machine_.trace("handover " + end.moduleName);
       break;
     case ProgramEnd::Kind::Idle:
       // The host ends the run: no end-of-program work, but no sound outlives it either.
       if (stopMusic_) stopMusic_();
       machine_.trace("idle");
-      machine_.host().ended(machine_.cga);
+      machine_.host().ended(machine_.cga, result);
       result.status = 0;
       traceExit(0);
       break;

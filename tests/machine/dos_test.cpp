@@ -140,18 +140,12 @@ TEST(DosInspect, KindsOfFile) {
   };
   using Kind = ProgramFile::Kind;
   const Case cases[] = {
+      // Whether a host can run it is the host's business: to DOS it is no program.
       {"host program",
        std::string("\x7F"
                    "ELF\x02\x01\x01",
                    7),
-       0755, Kind::HostExecutable, false},
-      {"host script", "#!/bin/sh\nexit 0\n", 0755, Kind::HostExecutable, false},
-      {"host program without execute permission",
-       std::string("\x7F"
-                   "ELF",
-                   4),
-       0644, Kind::Other, false},
-      {"script without execute permission", "#!/bin/sh\n", 0644, Kind::Other, false},
+       0755, Kind::Other, false},
       {"header cut inside", std::string("MZ\x90\x00\x03\x00", 6), 0644, Kind::DosExe, true},
       {"just MZ", "MZ", 0644, Kind::DosExe, true},
       {"text", "hello", 0755, Kind::Other, false},

@@ -54,9 +54,7 @@ std::vector<KeyToken> keys(std::string_view list) {
 }
 
 ProgramRun::ProgramRun(std::string_view keyList, std::filesystem::path folder, Tick idleLimit)
-    : host(keys(keyList), idleLimit, recorder), machine(host, std::move(folder)), cw(machine) {
-  machine.dos.setProgramSearchPath("");
-}
+    : host(keys(keyList), idleLimit, recorder), machine(host, std::move(folder)), cw(machine) {}
 
 ProgramEnd ProgramRun::run() {
   return runCourseware(cw);

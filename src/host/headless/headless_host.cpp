@@ -6,22 +6,17 @@
 
 namespace tupix {
 
-HeadlessHost::HeadlessHost(std::vector<KeyToken> keys, Tick idleLimit, Recorder& recorder)
-    : keys_(std::move(keys)), idleLimit_(idleLimit), recorder_(recorder) {}
-
-void HeadlessHost::type(KeyboardBuffer& keys) {
-  const KeyToken& token = keys_[next_++];
-  lastTyped_ = now_;
-  if (token.ctrlBreak)
-    keys.ctrlBreak();
-  else
-    keys.push(token.key);  // a full buffer refuses it, as the BIOS does
-}
+HeadlessHost::HeadlessHost(std::vector<KeyToken> keys, Tick idleLimit, Recorder& recorder,
+                           ModulePolicy modules)
+    : script_(std::move(keys)),
+      idleLimit_(idleLimit),
+      recorder_(recorder),
+      modules_(std::move(modules)) {}
 
 void HeadlessHost::advanceTo(Tick tick, KeyboardBuffer& keys) {
-  while (next_ < keys_.size() && keys_[next_].at != kNever && keys_[next_].at <= tick) {
-    now_ = std::max(now_, keys_[next_].at);
-    type(keys);
+  for (Tick at = script_.nextTick(); at != kNever && at <= tick; at = script_.nextTick()) {
+    now_ = std::max(now_, at);
+    script_.typeNext(keys, now_);  // a full buffer refuses it, as the BIOS does
   }
   now_ = std::max(now_, tick);
 }
@@ -29,13 +24,13 @@ void HeadlessHost::advanceTo(Tick tick, KeyboardBuffer& keys) {
 void HeadlessHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
   // An untimed key, or a timed one whose tick has come, is typed now; this poll still finds
   // nothing, the next one finds the key.
-  if (next_ < keys_.size() && (keys_[next_].at == kNever || keys_[next_].at <= now_)) {
-    type(keys);
+  if (script_.dueAtPoll(now_)) {
+    script_.typeNext(keys, now_);
     return;
   }
   Tick idleEnd = kNever;
-  if (allKeysTyped()) {
-    Tick since = std::max(emptySince, lastTyped_);
+  if (script_.done()) {
+    Tick since = std::max(emptySince, script_.lastTyped());
     idleEnd = since + idleLimit_ < since ? kNever : since + idleLimit_;
     if (now_ >= idleEnd) {
       ProgramEnd end;
@@ -43,12 +38,12 @@ void HeadlessHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
       throw end;
     }
   }
-  Tick nextKey = next_ < keys_.size() ? keys_[next_].at : kNever;
-  Tick target = std::min({until, nextKey, idleEnd});
+  Tick target = std::min({until, script_.nextTick(), idleEnd});
   if (target != kNever && target > now_) advanceTo(target, keys);
 }
 
-void HeadlessHost::ended(const Cga& cga) {
+void HeadlessHost::ended(const Cga& cga, const ProgramEnd& end) {
+  (void)end;
   recorder_.dump(now_, cga);
   std::string error;
   if (!recorder_.endSound(now_, error)) warn(error);

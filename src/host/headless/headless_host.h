@@ -1,9 +1,10 @@
 #pragma once
 
-#include <cstddef>
 #include <vector>
 
 #include "host/key_names.h"
+#include "host/key_script.h"
+#include "host/module_policy.h"
 #include "host/recorder.h"
 #include "machine/host.h"
 
@@ -13,7 +14,8 @@ namespace tupix {
 // straight to the next thing that can change what it waits for; keys come from a key list.
 class HeadlessHost : public Host {
  public:
-  HeadlessHost(std::vector<KeyToken> keys, Tick idleLimit, Recorder& recorder);
+  HeadlessHost(std::vector<KeyToken> keys, Tick idleLimit, Recorder& recorder,
+               ModulePolicy modules = ModulePolicy());
 
   Tick now() const override { return now_; }
   void idle(KeyboardBuffer& keys, Tick until, Tick emptySince) override;
@@ -21,21 +23,22 @@ class HeadlessHost : public Host {
   void trace(Tick tick, std::string_view event) override { recorder_.trace(tick, event); }
   void speaker(Tick tick, std::uint32_t divisor) override { recorder_.speaker(tick, divisor); }
   void screenWaiting(const Cga& cga) override { recorder_.dump(now_, cga); }
-  void ended(const Cga& cga) override;
+  void ended(const Cga& cga, const ProgramEnd& end) override;
+  ModuleRoute routeModule(const std::filesystem::path& file, bool dosProgram) override {
+    return modules_.route(file, dosProgram);
+  }
 
-  bool allKeysTyped() const { return next_ == keys_.size(); }
+  bool allKeysTyped() const { return script_.done(); }
 
  private:
   // Time reaches `tick`; timed keys are typed as their ticks pass.
   void advanceTo(Tick tick, KeyboardBuffer& keys);
-  void type(KeyboardBuffer& keys);
 
-  std::vector<KeyToken> keys_;
-  std::size_t next_ = 0;
+  KeyScript script_;
   Tick idleLimit_;
   Recorder& recorder_;
+  ModulePolicy modules_;
   Tick now_ = 0;
-  Tick lastTyped_ = 0;
 };
 
 }  // namespace tupix

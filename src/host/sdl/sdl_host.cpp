@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "host/fatal_echo.h"
 #include "host/png.h"
 #include "host/sdl/quiet_stderr.h"
 #include "machine/program_end.h"
@@ -20,27 +21,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr RealClock::Time kNoDeadline = RealClock::Time::max();
 
-// The CGA blinks text every 16 frames and the cursor every 8, of about 60 a second.
-constexpr std::int64_t kFramesPerSecond = 60;
-constexpr std::int64_t kCursorFrames = 8;
-constexpr std::int64_t kTextFrames = 16;
-
-// The longest a changed screen waits for a moment when drawing it cannot delay the program.
-constexpr std::chrono::milliseconds kLongestHold{100};
-
-std::int64_t framesSince(RealClock::Time start, RealClock::Time time) {
-  auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(time - start).count();
-  return nanos < 0 ? 0 : nanos * kFramesPerSecond / 1000000000;
-}
-
-RealClock::Time frameTime(RealClock::Time start, std::int64_t frame) {
-  return start +
-         std::chrono::nanoseconds((frame * 1000000000 + kFramesPerSecond - 1) / kFramesPerSecond);
-}
-
 }  // namespace
 
-std::unique_ptr<SdlHost> SdlHost::open(Settings settings, Recorder& recorder, std::string& error) {
+std::unique_ptr<SdlHost> SdlHost::open(Settings settings, Recorder& recorder, ModulePolicy modules,
+                                       std::string& error) {
   {
     QuietStderr quiet;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -62,15 +46,19 @@ std::unique_ptr<SdlHost> SdlHost::open(Settings settings, Recorder& recorder, st
     SDL_Quit();
     return nullptr;
   }
-  return std::unique_ptr<SdlHost>(new SdlHost(std::move(settings), recorder, std::move(display)));
+  return std::unique_ptr<SdlHost>(
+      new SdlHost(std::move(settings), recorder, std::move(modules), std::move(display)));
 }
 
-SdlHost::SdlHost(Settings settings, Recorder& recorder, std::unique_ptr<WindowDisplay> display)
+SdlHost::SdlHost(Settings settings, Recorder& recorder, ModulePolicy modules,
+                 std::unique_ptr<WindowDisplay> display)
     : settings_(std::move(settings)),
       recorder_(recorder),
+      modules_(std::move(modules)),
       display_(std::move(display)),
       audio_(clock_),
-      frameInterval_(std::chrono::nanoseconds(1000000000 / display_->refreshRate())) {
+      script_(settings_.keys),
+      pacer_(std::chrono::nanoseconds(1000000000 / display_->refreshRate())) {
   // The PC has no mouse: its movements need not wake a waiting program.
   for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
     SDL_EventState(type, SDL_IGNORE);
@@ -81,10 +69,10 @@ SdlHost::~SdlHost() {
   audio_.close();
   display_.reset();
   SDL_Quit();
+  if (fatal_) repeatFatalReport(*fatal_);
 }
 
-void SdlHost::begin(const Cga& cga) {
-  cga_ = &cga;
+void SdlHost::start(const Cga& display) {
   audio_.setSource([this](std::int64_t first, std::int16_t* out, std::size_t count) {
     sound_.fill(first, out, count);
   });
@@ -95,6 +83,7 @@ void SdlHost::begin(const Cga& cga) {
     openSound();
   }
   audio_.restart([this] { clock_.restart(); });
+  pacer_.attach(display, clock_.start());
 }
 
 void SdlHost::openSound() {
@@ -111,7 +100,7 @@ void SdlHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
   Time limit = until == kNever ? kNoDeadline : clock_.timeOf(until);
   presentIfDue(limit);
   if (typeFromList(keys, true) || !keys.empty()) return;
-  Time deadline = std::min({limit, nextListKey(), presentationDue(Clock::now(), limit)});
+  Time deadline = std::min({limit, nextListKey(), presentationDue(limit)});
   wait(keys, deadline);
   endIfAsked();
   typeFromList(keys, false);
@@ -126,7 +115,7 @@ void SdlHost::sleepUntil(KeyboardBuffer& keys, Tick tick) {
     typeFromList(keys, false);
     if (clock_.now() >= tick) break;
     presentIfDue(target);
-    wait(keys, std::min({target, nextListKey(), presentationDue(Clock::now(), target)}));
+    wait(keys, std::min({target, nextListKey(), presentationDue(target)}));
   }
 }
 
@@ -134,9 +123,10 @@ void SdlHost::speaker(Tick tick, std::uint32_t divisor) {
   sound_.change(tick, divisor, !soundFailed_ && !audio_.muted());
 }
 
-void SdlHost::ended(const Cga& cga) {
+void SdlHost::ended(const Cga& cga, const ProgramEnd& end) {
   recorder_.dump(now(), cga);
   presentIfDue(kNoDeadline);
+  if (end.kind == ProgramEnd::Kind::Fatal) fatal_ = end;
 }
 
 void SdlHost::pump(KeyboardBuffer& keys) {
@@ -176,12 +166,12 @@ void SdlHost::handle(const SDL_Event& event, KeyboardBuffer& keys) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) quitAsked_ = true;
-      windowChanged_ = true;
+      pacer_.windowChanged();
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       display_->texturesLost();
-      windowChanged_ = true;
+      pacer_.windowChanged();
       break;
     case SDL_KEYDOWN:
       type(keys, translator_.keyDown(event.key.keysym, event.key.repeat != 0));
@@ -204,7 +194,7 @@ void SdlHost::type(KeyboardBuffer& keys, const Typed& typed) {
   switch (typed.action) {
     case HostAction::ToggleFullscreen:
       display_->toggleFullscreen();
-      windowChanged_ = true;
+      pacer_.windowChanged();
       break;
     case HostAction::Screenshot:
       screenshot();
@@ -218,97 +208,27 @@ void SdlHost::type(KeyboardBuffer& keys, const Typed& typed) {
 }
 
 bool SdlHost::typeFromList(KeyboardBuffer& keys, bool atPoll) {
-  bool typed = false;
-  Tick tick = clock_.now();
-  while (nextKey_ < settings_.keys.size()) {
-    const KeyToken& token = settings_.keys[nextKey_];
-    bool due = token.at == kNever ? atPoll && !typed : token.at <= tick;
-    if (!due) break;
-    ++nextKey_;
-    typed = true;
-    if (token.ctrlBreak) {
-      keys.ctrlBreak();
-    } else if (!keys.push(token.key)) {
-      audio_.beep();
-    }
-    // A key without a tick is typed alone, at a poll that found the keyboard empty.
-    if (token.at == kNever) break;
-  }
-  return typed;
+  std::size_t refused = 0;
+  std::size_t typed = script_.typeDue(keys, clock_.now(), atPoll, refused);
+  if (refused > 0) audio_.beep();
+  return typed > 0;
 }
 
 SdlHost::Time SdlHost::nextListKey() const {
-  if (nextKey_ >= settings_.keys.size()) return kNoDeadline;
-  Tick at = settings_.keys[nextKey_].at;
+  Tick at = script_.nextTick();
   return at == kNever ? kNoDeadline : clock_.timeOf(at);
 }
 
-SdlHost::Blinking SdlHost::blinking() {
-  if (cga_->generation() == blinkCheckedGeneration_) return blinking_;
-  blinkCheckedGeneration_ = cga_->generation();
-  blinking_ = Blinking{};
-  if (!cga_->isText()) return blinking_;
-  blinking_.cursor = cga_->cursorVisible();
-  int page = cga_->visualPage();
-  for (int row = 0; row < Cga::kRows && !blinking_.text; ++row)
-    for (int column = 0; column < cga_->columns() && !blinking_.text; ++column)
-      blinking_.text = (cga_->cell(page, row, column).attribute & 0x80) != 0;
-  return blinking_;
-}
-
-RenderOptions SdlHost::wanted(Time time) {
-  Blinking blinks = blinking();
-  std::int64_t frame = framesSince(clock_.start(), time);
-  RenderOptions options;
-  options.showCursor = true;
-  // A phase that shows nothing is held still, so that it asks for no frames.
-  options.cursorOn = !blinks.cursor || (frame / kCursorFrames) % 2 == 0;
-  options.blinkOn = !blinks.text || (frame / kTextFrames) % 2 == 0;
-  return options;
-}
-
-bool SdlHost::differs(const RenderOptions& want) const {
-  return windowChanged_ || cga_->generation() != shownGeneration_ ||
-         want.cursorOn != shownOptions_.cursorOn || want.blinkOn != shownOptions_.blinkOn;
-}
-
-SdlHost::Time SdlHost::presentationDue(Time time, Time limit) {
-  if (!cga_) return kNoDeadline;
-  Time due = kNoDeadline;
-  if (differs(wanted(time))) {
-    if (unshownSince_ == kNoDeadline) unshownSince_ = time;
-    due = std::max(time, lastPresent_ + frameInterval_);
-  } else {
-    Blinking blinks = blinking();
-    if (!blinks.cursor && !blinks.text) return kNoDeadline;
-    std::int64_t period = blinks.cursor ? kCursorFrames : kTextFrames;
-    std::int64_t frame = framesSince(clock_.start(), time);
-    due = frameTime(clock_.start(), (frame / period + 1) * period);
-  }
-  // Drawing must not make the program late for the moment the machine changes (the next
-  // tone): a frame that would not be done by then waits until after it. Yet never for long,
-  // or where drawing is slow the picture would stop while music plays.
-  if (limit != kNoDeadline && due + presentCost_ > limit) {
-    if (unshownSince_ == kNoDeadline) return kNoDeadline;  // a blink can skip a turn
-    due = std::max(due, unshownSince_ + kLongestHold);
-  }
-  return due;
+SdlHost::Time SdlHost::presentationDue(Time limit) {
+  return pacer_.due(Clock::now(), limit);
 }
 
 void SdlHost::presentIfDue(Time limit) {
   Time time = Clock::now();
-  if (presentationDue(time, limit) > time) return;
-  RenderOptions want = wanted(time);
-  render(*cga_, want, frame_);
-  display_->show(frame_);
-  shownGeneration_ = cga_->generation();
-  shownOptions_ = want;
-  windowChanged_ = false;
-  lastPresent_ = time;
-  unshownSince_ = kNoDeadline;
-  // How long a frame takes, as an average of the last few.
-  auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - time);
-  presentCost_ = (presentCost_ * 3 + spent) / 4;
+  const Frame* frame = pacer_.frameDue(time, limit);
+  if (!frame) return;
+  display_->show(*frame);
+  pacer_.shown(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - time));
 }
 
 void SdlHost::toggleMute() {
@@ -319,7 +239,7 @@ void SdlHost::toggleMute() {
 }
 
 void SdlHost::screenshot() {
-  if (!cga_) return;
+  if (!pacer_.attached()) return;
   std::filesystem::path folder = ".";
   if (::access(".", W_OK) != 0) {
     const char* home = std::getenv("HOME");
@@ -338,7 +258,7 @@ void SdlHost::screenshot() {
   for (int n = 2; std::filesystem::exists(file); ++n)
     file = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
   Frame shot;
-  render(*cga_, shownOptions_, shot);
+  render(*pacer_.cga(), pacer_.shownOptions(), shot);
   if (writePng(file, shot))
     warn("screenshot saved as " + file.string());
   else

@@ -3,13 +3,17 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/key_names.h"
+#include "host/key_script.h"
 #include "host/live_sound.h"
+#include "host/module_policy.h"
 #include "host/real_clock.h"
 #include "host/recorder.h"
+#include "host/screen_pacer.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/key_translator.h"
 #include "host/sdl/window_display.h"
@@ -33,13 +37,13 @@ class SdlHost : public Host {
   };
 
   // Opens the window. Nullptr, with the reason, when there is no display to open it on.
-  static std::unique_ptr<SdlHost> open(Settings settings, Recorder& recorder, std::string& error);
+  static std::unique_ptr<SdlHost> open(Settings settings, Recorder& recorder, ModulePolicy modules,
+                                       std::string& error);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
-  // The machine is about to be prepared: tick 0. `cga` is the adapter the window shows.
-  void begin(const Cga& cga);
+  void start(const Cga& display) override;
   // What the speaker plays; silence until one is given.
   void setSampleSource(SampleSource source) { audio_.setSource(std::move(source)); }
 
@@ -48,13 +52,17 @@ class SdlHost : public Host {
   void sleepUntil(KeyboardBuffer& keys, Tick tick) override;
   void trace(Tick tick, std::string_view event) override { recorder_.trace(tick, event); }
   void screenWaiting(const Cga& cga) override { recorder_.dump(now(), cga); }
-  void ended(const Cga& cga) override;
+  void ended(const Cga& cga, const ProgramEnd& end) override;
   void speaker(Tick tick, std::uint32_t divisor) override;
+  ModuleRoute routeModule(const std::filesystem::path& file, bool dosProgram) override {
+    return modules_.route(file, dosProgram);
+  }
 
  private:
   using Time = RealClock::Time;
 
-  SdlHost(Settings settings, Recorder& recorder, std::unique_ptr<WindowDisplay> display);
+  SdlHost(Settings settings, Recorder& recorder, ModulePolicy modules,
+          std::unique_ptr<WindowDisplay> display);
 
   void pump(KeyboardBuffer& keys);
   void handle(const SDL_Event& event, KeyboardBuffer& keys);
@@ -66,21 +74,10 @@ class SdlHost : public Host {
   // Sleeps until `deadline` or the next event, and handles the events.
   void wait(KeyboardBuffer& keys, Time deadline);
   void endIfAsked();
-
-  // Shows the screen when it changed or its blinking turned, at most once a display frame,
-  // unless the frame would not be done by `limit`.
+  // Shows the screen when the pacer says a frame is due, unless it would not be done by
+  // `limit`; and when the next one is due.
   void presentIfDue(Time limit);
-  // When that is next due, seen at `time`; kNoDeadline when nothing calls for a frame before
-  // `limit`.
-  Time presentationDue(Time time, Time limit);
-  struct Blinking {
-    bool cursor = false;
-    bool text = false;
-  };
-  Blinking blinking();
-  // How the screen should look at `time`: the phases of what blinks on it.
-  RenderOptions wanted(Time time);
-  bool differs(const RenderOptions& want) const;
+  Time presentationDue(Time limit);
 
   void openSound();
   void toggleMute();
@@ -88,27 +85,18 @@ class SdlHost : public Host {
 
   Settings settings_;
   Recorder& recorder_;
+  ModulePolicy modules_;
   RealClock clock_;
   std::unique_ptr<WindowDisplay> display_;
   LiveSound sound_;
   AudioOutput audio_;
   KeyTranslator translator_;
-  std::size_t nextKey_ = 0;
+  KeyScript script_;
+  ScreenPacer pacer_;
   bool soundFailed_ = false;
   bool quitAsked_ = false;
   bool endThrown_ = false;
-
-  const Cga* cga_ = nullptr;
-  Frame frame_;
-  std::uint64_t shownGeneration_ = ~std::uint64_t{0};
-  RenderOptions shownOptions_;
-  bool windowChanged_ = true;
-  Time lastPresent_{};
-  std::chrono::nanoseconds frameInterval_;
-  std::chrono::nanoseconds presentCost_{0};
-  Time unshownSince_ = Time::max();  // when the screen first differed from the window
-  std::uint64_t blinkCheckedGeneration_ = ~std::uint64_t{0};
-  Blinking blinking_;
+  std::optional<ProgramEnd> fatal_;  // repeated on standard error once the window is gone
 };
 
 }  // namespace tupix
