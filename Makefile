@@ -6,7 +6,7 @@ BUILD_ASAN ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-PACKAGES := build-essential cmake pkg-config libsdl2-dev libsdl2-gfx-dev libpng-dev \
+PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev \
             libgtest-dev libgmock-dev libbenchmark-dev
 # The window tests run the program on a virtual X server, type with xdotool and capture with
 # ImageMagick; without these tools they are skipped.
