@@ -6,7 +6,7 @@ namespace {
 
 // The IBM PC 8 x 8 font; the build makes the table from font/cp437_8x8.txt.
 constexpr std::uint8_t kGlyphs[] = {
-#include "cp437_8x8.inc"
+#include "machine/font/cp437_8x8.inc"
 };
 static_assert(sizeof kGlyphs == 256 * 8);
 
