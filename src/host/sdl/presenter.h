@@ -1,0 +1,20 @@
+#pragma once
+
+#include "machine/render.h"
+
+namespace tupix {
+
+// One way of putting frames into the window.
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // Fills the window black: what it shows until the first frame.
+  virtual void clear() = 0;
+  // Draws a frame of colour numbers and presents it.
+  virtual void show(const Frame& frame) = 0;
+  // The window changed (size, uncovered, full screen) or lost what was drawn into it: the
+  // next show draws all of it.
+  virtual void windowChanged() = 0;
+};
+
+}  // namespace tupix
