@@ -9,18 +9,22 @@
 //     Types the key (an X keysym name such as KP_Add) into that window and prints "changed T",
 //     the time from the key press to the window's picture changing.
 //
+// The window is read when the X server reports it drawn into (the DAMAGE extension), so that
+// looking costs the server next to nothing; without DAMAGE it is read every 2 ms.
 // Exit status 1 when the window or the picture did not come within the timeout (default 30 s).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +117,15 @@ class Grabber {
   }
   const char* data() const { return image_->data; }
   bool anyColour() const {
+    if (image_->bits_per_pixel == 32) {  // the usual case, read directly: XGetPixel is slow
+      for (int y = 0; y < image_->height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line);
+        for (int x = 0; x < image_->width; ++x)
+          if (row[x] & 0xFFFFFF) return true;
+      }
+      return false;
+    }
     for (int y = 0; y < image_->height; ++y)
       for (int x = 0; x < image_->width; ++x)
         if (XGetPixel(image_, x, y) & 0xFFFFFF) return true;
@@ -125,6 +138,57 @@ class Grabber {
   XShmSegmentInfo shm_{};
   XImage* image_ = nullptr;
 };
+
+// DAMAGE, loaded at run time: its development files are not needed to build this.
+class DamageWatch {
+ public:
+  // Nullptr when the server or the system lacks it.
+  static std::unique_ptr<DamageWatch> make(Display* display) {
+    void* library = dlopen("libXdamage.so.1", RTLD_LAZY);
+    if (!library) return nullptr;
+    auto watch = std::unique_ptr<DamageWatch>(new DamageWatch(display, library));
+    using Query = Bool (*)(Display*, int*, int*);
+    auto query = reinterpret_cast<Query>(dlsym(library, "XDamageQueryExtension"));
+    int error = 0;
+    if (!query || !watch->create_ || !watch->destroy_ ||
+        !query(display, &watch->eventBase_, &error))
+      return nullptr;
+    return watch;
+  }
+  ~DamageWatch() {
+    if (damage_) destroy_(display_, damage_);
+  }
+  DamageWatch(const DamageWatch&) = delete;
+  DamageWatch& operator=(const DamageWatch&) = delete;
+
+  void watch(Window window) {
+    if (damage_) destroy_(display_, damage_);
+    damage_ = create_(display_, window, kRawRectangles);
+  }
+  bool isDamage(const XEvent& event) const { return event.type == eventBase_; }
+
+ private:
+  static constexpr int kRawRectangles = 0;
+  using Create = XID (*)(Display*, Drawable, int);
+  using Destroy = void (*)(Display*, XID);
+  DamageWatch(Display* display, void* library)
+      : display_(display),
+        create_(reinterpret_cast<Create>(dlsym(library, "XDamageCreate"))),
+        destroy_(reinterpret_cast<Destroy>(dlsym(library, "XDamageDestroy"))) {}
+
+  Display* display_;
+  Create create_;
+  Destroy destroy_;
+  int eventBase_ = 0;
+  XID damage_ = 0;
+};
+
+// Sleeps until the server sends something or `milliseconds` pass.
+void awaitEvent(Display* display, int milliseconds) {
+  if (XPending(display)) return;
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  poll(&connection, 1, milliseconds);
+}
 
 int launch(Display* display, const std::string& name, double timeout, char** command) {
   Window root = DefaultRootWindow(display);
@@ -142,11 +206,13 @@ int launch(Display* display, const std::string& name, double timeout, char** com
   std::fflush(stdout);
   // SDL may replace its window while it starts (for OpenGL): the one that counts is the one
   // that shows the picture.
+  std::unique_ptr<DamageWatch> damage = DamageWatch::make(display);
   Window window = 0;
   std::vector<Window> mapped;
   std::unique_ptr<Grabber> grabber;
   bool reported = false;
   while (now() - start < timeout) {
+    bool drawn = !damage;
     while (XPending(display)) {
       XEvent event;
       XNextEvent(display, &event);
@@ -155,19 +221,22 @@ int launch(Display* display, const std::string& name, double timeout, char** com
         window = 0;
         grabber.reset();
       }
+      if (damage && damage->isDamage(event)) drawn = true;
     }
     // The name may be set just after the window is mapped.
     for (Window candidate : mapped) {
       if (!window && startsWith(nameOf(display, candidate), name)) {
         window = candidate;
         grabber = Grabber::make(display, window);
+        if (damage) damage->watch(window);
+        drawn = true;
         if (!reported) std::printf("mapped %.1f\n", now() - start);
         reported = true;
         std::fflush(stdout);
       }
     }
     mapped.clear();
-    if (grabber && grabber->grab() && grabber->anyColour()) {
+    if (grabber && drawn && grabber->grab() && grabber->anyColour()) {
       std::printf("picture %.1f\n", now() - start);
       return 0;
     }
@@ -176,7 +245,10 @@ int launch(Display* display, const std::string& name, double timeout, char** com
       std::fprintf(stderr, "window_probe: %s ended before its picture appeared\n", command[0]);
       return 1;
     }
-    pause(1);
+    if (damage)
+      awaitEvent(display, 20);
+    else
+      pause(2);
   }
   std::fprintf(stderr, "window_probe: no %s within the timeout\n", window ? "picture" : "window");
   return 1;
@@ -208,16 +280,29 @@ int typeKey(Display* display, const std::string& name, const char* keysym, doubl
     return 1;
   }
   std::vector<char> before(grabber->data(), grabber->data() + grabber->bytes());
+  std::unique_ptr<DamageWatch> damage = DamageWatch::make(display);
+  if (damage) damage->watch(window);
+  XSync(display, False);
   double pressed = now();
   fakeKey(display, code, True, 0);
   fakeKey(display, code, False, 0);
-  XSync(display, False);
+  XFlush(display);
   while (now() - pressed < timeout) {
-    if (grabber->grab() && std::memcmp(before.data(), grabber->data(), before.size()) != 0) {
+    bool drawn = !damage;
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (damage && damage->isDamage(event)) drawn = true;
+    }
+    if (drawn && grabber->grab() &&
+        std::memcmp(before.data(), grabber->data(), before.size()) != 0) {
       std::printf("changed %.1f\n", now() - pressed);
       return 0;
     }
-    pause(1);
+    if (damage)
+      awaitEvent(display, 20);
+    else
+      pause(2);
   }
   std::fprintf(stderr, "window_probe: the window did not change\n");
   return 1;

@@ -8,8 +8,6 @@ namespace tupix {
 class Presenter {
  public:
   virtual ~Presenter() = default;
-  // Fills the window black: what it shows until the first frame.
-  virtual void clear() = 0;
   // Draws a frame of colour numbers and presents it.
   virtual void show(const Frame& frame) = 0;
   // The window changed (size, uncovered, full screen) or lost what was drawn into it: the

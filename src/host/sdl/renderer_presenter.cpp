@@ -14,12 +14,6 @@ std::unique_ptr<RendererPresenter> RendererPresenter::open(SDL_Window* window) {
   return std::unique_ptr<RendererPresenter>(new RendererPresenter(renderer));
 }
 
-void RendererPresenter::clear() {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
-}
-
 RendererPresenter::~RendererPresenter() {
   dropTextures();
   SDL_DestroyRenderer(renderer_);

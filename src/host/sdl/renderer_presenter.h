@@ -21,7 +21,6 @@ class RendererPresenter : public Presenter {
   RendererPresenter(const RendererPresenter&) = delete;
   RendererPresenter& operator=(const RendererPresenter&) = delete;
 
-  void clear() override;
   void show(const Frame& frame) override;
   // Also after a device reset, when the textures are gone.
   void windowChanged() override { dropTextures(); }

@@ -9,14 +9,6 @@ std::unique_ptr<SurfacePresenter> SurfacePresenter::open(SDL_Window* window) {
   return std::unique_ptr<SurfacePresenter>(new SurfacePresenter(window));
 }
 
-void SurfacePresenter::clear() {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) return;
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  SDL_UpdateWindowSurface(window_);
-  scaler_.invalidate();
-}
-
 void SurfacePresenter::show(const Frame& frame) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;

@@ -19,7 +19,6 @@ class SurfacePresenter : public Presenter {
   // Nullptr when the window has no surface to draw into.
   static std::unique_ptr<SurfacePresenter> open(SDL_Window* window);
 
-  void clear() override;
   void show(const Frame& frame) override;
   void windowChanged() override { scaler_.invalidate(); }
 

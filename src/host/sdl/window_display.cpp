@@ -29,7 +29,7 @@ std::unique_ptr<Presenter> openPresenter(SDL_Window* window, DrawingPath path) {
 
 std::unique_ptr<WindowDisplay> WindowDisplay::open(int scale, bool fullscreen, std::string& error) {
   if (scale <= 0) scale = defaultScale();
-  // Hidden until the presenter is made: making a renderer may replace the window underneath.
+  // Hidden until the first frame; a renderer made before may replace the window underneath.
   Uint32 flags =
       SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_Window* window = SDL_CreateWindow("tupix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -52,9 +52,18 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(int scale, bool fullscreen, s
     SDL_DestroyWindow(window);
     return nullptr;
   }
-  SDL_ShowWindow(window);
-  presenter->clear();
   return std::unique_ptr<WindowDisplay>(new WindowDisplay(window, std::move(presenter)));
+}
+
+void WindowDisplay::show(const Frame& frame) {
+  // The window appears with its first picture: a black frame before it would cost the X
+  // server as much as the picture itself and show it later.
+  if (!shown_) {
+    SDL_ShowWindow(window_);
+    shown_ = true;
+    presenter_->windowChanged();
+  }
+  presenter_->show(frame);
 }
 
 WindowDisplay::~WindowDisplay() {

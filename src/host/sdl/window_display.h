@@ -24,8 +24,8 @@ class WindowDisplay {
   WindowDisplay(const WindowDisplay&) = delete;
   WindowDisplay& operator=(const WindowDisplay&) = delete;
 
-  // Draws a frame of colour numbers and presents it.
-  void show(const Frame& frame) { presenter_->show(frame); }
+  // Draws a frame of colour numbers and presents it; the first also shows the window.
+  void show(const Frame& frame);
   // The window changed size, was uncovered or lost what was drawn in it (any window event, a
   // renderer's reset): the next show draws all of it.
   void windowChanged() { presenter_->windowChanged(); }
@@ -41,6 +41,7 @@ class WindowDisplay {
 
   SDL_Window* window_;
   std::unique_ptr<Presenter> presenter_;
+  bool shown_ = false;
 };
 
 }  // namespace tupix
