@@ -166,11 +166,12 @@ void SdlHost::handle(const SDL_Event& event, KeyboardBuffer& keys) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) quitAsked_ = true;
+      display_->windowChanged();
       pacer_.windowChanged();
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      display_->texturesLost();
+      display_->windowChanged();
       pacer_.windowChanged();
       break;
     case SDL_KEYDOWN:

@@ -2,27 +2,19 @@
 
 #include <SDL.h>
 
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "host/sdl/presenter.h"
 #include "machine/render.h"
 
 namespace tupix {
 
-// Where a picture is drawn in a window of `width` x `height`: the largest 4:3 area, centred.
-struct Placement {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-Placement placeAt43(int width, int height);
-
 // The window that shows the adapter's picture as a CGA monitor does: 4:3, with pixels 1.2
 // times taller than wide. Sharp at any size: whole multiples by nearest neighbour first, then
 // smooth scaling the small rest of the way; black bars where the window's shape differs.
+// Where OpenGL would be drawn by the processor, frames are scaled here, only where they
+// changed, into the window's surface; where a graphics card draws, by SDL's renderer.
 class WindowDisplay {
  public:
   // Opens the window; `scale` 0 picks the largest multiple of 320 x 240 that fits the desktop,
@@ -32,34 +24,24 @@ class WindowDisplay {
   WindowDisplay(const WindowDisplay&) = delete;
   WindowDisplay& operator=(const WindowDisplay&) = delete;
 
-  // Draws a frame of colour numbers and presents it.
+  // Draws a frame of colour numbers and presents it; the first also shows the window.
   void show(const Frame& frame);
-  // Presents the last frame again, after the window changed size or was uncovered.
-  void refresh();
-  // Textures held by the renderer were lost (a device reset).
-  void texturesLost();
+  // The window changed size, was uncovered or lost what was drawn in it (any window event, a
+  // renderer's reset): the next show draws all of it.
+  void windowChanged() { presenter_->windowChanged(); }
   void toggleFullscreen();
   void setTitle(const char* title) { SDL_SetWindowTitle(window_, title); }
 
-  std::uint32_t windowId() const { return SDL_GetWindowID(window_); }
   // Frames a second of the display the window is on.
   int refreshRate() const;
 
  private:
-  WindowDisplay(SDL_Window* window, SDL_Renderer* renderer);
-  void draw();
-  bool ensureTexture(SDL_Texture*& texture, int width, int height, bool target, SDL_ScaleMode mode);
+  WindowDisplay(SDL_Window* window, std::unique_ptr<Presenter> presenter)
+      : window_(window), presenter_(std::move(presenter)) {}
 
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
-  SDL_Texture* picture_ = nullptr;       // native resolution
-  SDL_Texture* intermediate_ = nullptr;  // whole multiples of it
-  int pictureWidth_ = 0;
-  int pictureHeight_ = 0;
-  int intermediateWidth_ = 0;
-  int intermediateHeight_ = 0;
-  std::vector<std::uint32_t> pixels_;
-  bool hasFrame_ = false;
+  std::unique_ptr<Presenter> presenter_;
+  bool shown_ = false;
 };
 
 }  // namespace tupix
