@@ -26,7 +26,17 @@ void HeadlessHost::advanceTo(Tick tick, KeyboardBuffer& keys) {
   now_ = std::max(now_, tick);
 }
 
+void HeadlessHost::endIfRequested() {
+  if (!endRequest_ || !endRequest_->requested() || endThrown_) return;
+  endThrown_ = true;
+  ProgramEnd end;
+  end.kind = ProgramEnd::Kind::Exit;
+  end.status = 0;
+  throw end;
+}
+
 void HeadlessHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
+  endIfRequested();
   // An untimed key, or a timed one whose tick has come, is typed now; this poll still finds
   // nothing, the next one finds the key.
   if (next_ < keys_.size() && (keys_[next_].at == kNever || keys_[next_].at <= now_)) {
@@ -55,6 +65,7 @@ void HeadlessHost::ended(const Cga& cga) {
 }
 
 void HeadlessHost::sleepUntil(KeyboardBuffer& keys, Tick tick) {
+  endIfRequested();
   advanceTo(tick, keys);
 }
 

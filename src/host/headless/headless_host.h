@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "host/end_request.h"
 #include "host/key_names.h"
 #include "host/recorder.h"
 #include "machine/host.h"
@@ -24,11 +25,14 @@ class HeadlessHost : public Host {
   void ended(const Cga& cga) override;
 
   bool allKeysTyped() const { return next_ == keys_.size(); }
+  // A request to end (a signal) ends the run at its next wait, as Exit does.
+  void endOn(const EndRequest& request) { endRequest_ = &request; }
 
  private:
   // Time reaches `tick`; timed keys are typed as their ticks pass.
   void advanceTo(Tick tick, KeyboardBuffer& keys);
   void type(KeyboardBuffer& keys);
+  void endIfRequested();
 
   std::vector<KeyToken> keys_;
   std::size_t next_ = 0;
@@ -36,6 +40,8 @@ class HeadlessHost : public Host {
   Recorder& recorder_;
   Tick now_ = 0;
   Tick lastTyped_ = 0;
+  const EndRequest* endRequest_ = nullptr;
+  bool endThrown_ = false;
 };
 
 }  // namespace tupix

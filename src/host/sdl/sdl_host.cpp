@@ -19,6 +19,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr RealClock::Time kNoDeadline = RealClock::Time::max();
+// The exit status when the display went away under the window.
+constexpr int kDisplayLost = 3;
 
 // The CGA blinks text every 16 frames and the cursor every 8, of about 60 a second.
 constexpr std::int64_t kFramesPerSecond = 60;
@@ -43,6 +45,8 @@ RealClock::Time frameTime(RealClock::Time start, std::int64_t frame) {
 std::unique_ptr<SdlHost> SdlHost::open(Settings settings, Recorder& recorder, std::string& error) {
   {
     QuietStderr quiet;
+    // The program takes its signals itself (SignalWatch).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       error = std::string("no display for the window (") + SDL_GetError() + ")";
       return nullptr;
@@ -69,6 +73,7 @@ SdlHost::SdlHost(Settings settings, Recorder& recorder, std::unique_ptr<WindowDi
     : settings_(std::move(settings)),
       recorder_(recorder),
       display_(std::move(display)),
+      events_(EventWait::forWindow(SDL_GetWindowFromID(display_->windowId()))),
       audio_(clock_),
       frameInterval_(std::chrono::nanoseconds(1000000000 / display_->refreshRate())) {
   // The PC has no mouse: its movements need not wake a waiting program.
@@ -78,9 +83,20 @@ SdlHost::SdlHost(Settings settings, Recorder& recorder, std::unique_ptr<WindowDi
 }
 
 SdlHost::~SdlHost() {
+  if (endRequest_) endRequest_->setWake(nullptr);
   audio_.close();
+  if (events_->lost()) {
+    // Nothing may touch the window system any more: the window stays as it is until the end.
+    (void)display_.release();
+    return;
+  }
   display_.reset();
   SDL_Quit();
+}
+
+void SdlHost::endOn(EndRequest& request) {
+  endRequest_ = &request;
+  request.setWake([this] { events_->wake(); });
 }
 
 void SdlHost::begin(const Cga& cga) {
@@ -141,7 +157,7 @@ void SdlHost::ended(const Cga& cga) {
 
 void SdlHost::pump(KeyboardBuffer& keys) {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) handle(event, keys);
+  while (!events_->lost() && SDL_PollEvent(&event)) handle(event, keys);
 }
 
 void SdlHost::wait(KeyboardBuffer& keys, Time deadline) {
@@ -153,19 +169,21 @@ void SdlHost::wait(KeyboardBuffer& keys, Time deadline) {
     auto millis = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
     timeout = static_cast<int>(std::min<decltype(millis)>(millis, INT_MAX));
   }
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, timeout) == 1) {
-    handle(event, keys);
-    pump(keys);
-  }
+  events_->wait(timeout);
+  pump(keys);
 }
 
 void SdlHost::endIfAsked() {
-  if (!quitAsked_ || endThrown_) return;
-  endThrown_ = true;
+  if (endThrown_) return;
   ProgramEnd end;
   end.kind = ProgramEnd::Kind::Exit;
-  end.status = 0;
+  if (events_->lost()) {
+    warn(events_->lostReason());
+    end.status = kDisplayLost;
+  } else if (!quitAsked_ && !(endRequest_ && endRequest_->requested())) {
+    return;
+  }
+  endThrown_ = true;
   throw end;
 }
 
@@ -177,6 +195,12 @@ void SdlHost::handle(const SDL_Event& event, KeyboardBuffer& keys) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) quitAsked_ = true;
       windowChanged_ = true;
+      break;
+    case SDL_AUDIODEVICEREMOVED:
+      if (!event.adevice.iscapture && audio_.removed(event.adevice.which)) {
+        soundFailed_ = true;
+        warn("the sound device went away; going on without sound");
+      }
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
@@ -296,6 +320,7 @@ SdlHost::Time SdlHost::presentationDue(Time time, Time limit) {
 }
 
 void SdlHost::presentIfDue(Time limit) {
+  if (events_->lost()) return;
   Time time = Clock::now();
   if (presentationDue(time, limit) > time) return;
   RenderOptions want = wanted(time);

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "host/end_request.h"
 #include "host/key_names.h"
 #include "host/live_sound.h"
 #include "host/real_clock.h"
 #include "host/recorder.h"
 #include "host/sdl/audio_output.h"
+#include "host/sdl/event_wait.h"
 #include "host/sdl/key_translator.h"
 #include "host/sdl/window_display.h"
 #include "machine/host.h"
@@ -40,6 +42,8 @@ class SdlHost : public Host {
 
   // The machine is about to be prepared: tick 0. `cga` is the adapter the window shows.
   void begin(const Cga& cga);
+  // A request to end (a signal) ends the run as Exit does, whenever it comes.
+  void endOn(EndRequest& request);
   // What the speaker plays; silence until one is given.
   void setSampleSource(SampleSource source) { audio_.setSource(std::move(source)); }
 
@@ -90,6 +94,8 @@ class SdlHost : public Host {
   Recorder& recorder_;
   RealClock clock_;
   std::unique_ptr<WindowDisplay> display_;
+  std::unique_ptr<EventWait> events_;
+  EndRequest* endRequest_ = nullptr;
   LiveSound sound_;
   AudioOutput audio_;
   KeyTranslator translator_;
