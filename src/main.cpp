@@ -11,6 +11,7 @@
 #include "host/options.h"
 #include "host/recorder.h"
 #include "host/sdl/sdl_host.h"
+#include "host/signal_watch.h"
 
 namespace {
 
@@ -32,6 +33,9 @@ tupix::ProgramEnd run(tupix::Host& host) {
 
 int main(int argc, char** argv) {
   using namespace tupix;
+  // First, while this is the only thread: every thread started later leaves the signals to it.
+  EndRequest endRequest;
+  SignalWatch signals(endRequest);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   std::string error;
   std::optional<Options> options = parseOptions(arguments, error);
@@ -57,17 +61,20 @@ int main(int argc, char** argv) {
   ProgramEnd end;
   if (options->video == Options::Video::None) {
     HeadlessHost host(options->keys, options->idleLimit, recorder, std::move(modules));
+    host.endOn(endRequest);
     end = run(host);
   } else {
     SdlHost::Settings settings{options->scale, options->fullscreen, options->mute, options->keys};
     std::unique_ptr<SdlHost> host =
         SdlHost::open(std::move(settings), recorder, std::move(modules), error);
     if (!host) return refuse(error + "; run with --video=none to go without a window");
+    host->endOn(endRequest);
     end = run(*host);
     // The window closes here, before a module takes over the process.
   }
   recorder.close();
   if (end.kind != ProgramEnd::Kind::HandOver) return end.status;
+  signals.release();  // the module starts with the signal mask this program was given
   std::fprintf(stderr, "tupix: %s\n", startModule(end, arguments).c_str());
   return 1;
 }

@@ -85,5 +85,42 @@ TEST(HeadlessHost, CtrlBreakEmptiesTheBufferAndAFullBufferRefuses) {
   EXPECT_EQ(*f.keys.pop(), (Keystroke{0, 0}));
 }
 
+TEST(HeadlessHost, ARequestToEndEndsTheRunAtItsNextWaitAsExitDoes) {
+  for (bool sleeping : {false, true}) {
+    EndRequest request;
+    Fixture f("a b");
+    f.host.endOn(request);
+    f.host.idle(f.keys, kNever, 0);  // not yet asked: "a" is typed
+    request.request();
+    try {
+      if (sleeping)
+        f.host.sleepUntil(f.keys, 100);
+      else
+        f.host.idle(f.keys, kNever, 0);
+      FAIL() << "the run should have ended";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.kind, ProgramEnd::Kind::Exit);
+      EXPECT_EQ(end.status, 0);
+    }
+    // Once: the end-of-program work may wait too.
+    f.host.sleepUntil(f.keys, 100);
+    EXPECT_EQ(f.host.now(), 100u);
+  }
+
+  // The whole run: the end-of-program work is done and traced as for Exit.
+  harness::TempDir dir;
+  harness::writeCourseware(dir);
+  harness::ProgramRun run("", dir.path());
+  EndRequest request;
+  request.request();
+  run.host.endOn(request);
+  ProgramEnd end = run.run();
+  EXPECT_EQ(end.kind, ProgramEnd::Kind::Exit);
+  EXPECT_FALSE(run.traced("idle"));
+  ASSERT_FALSE(run.events().empty());
+  EXPECT_EQ(run.events().back(), "exit 0");
+  EXPECT_EQ(run.machine.cga.mode(), 3);  // the start mode is back
+}
+
 }  // namespace
 }  // namespace tupix

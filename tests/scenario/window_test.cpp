@@ -146,7 +146,11 @@ TEST_F(WindowTest, ShowsWhatTheHeadlessRunDumpsAndTakesKeysFromTheKeyboard) {
         harness::eventually([&] { return std::filesystem::exists(dir.path() / dump); }, kPatience))
         << dump;
   }
-  EXPECT_EQ(readFile(dir.path() / "d/0004.txt"), readFile(headless.path() / "d/0004.txt"));
+  // The file may be there before all of it is written.
+  std::string expectedText = readFile(headless.path() / "d/0004.txt");
+  EXPECT_TRUE(harness::eventually(
+      [&] { return readFile(dir.path() / "d/0004.txt") == expectedText; }, kPatience))
+      << readFile(dir.path() / "d/0004.txt");
 
   // What the window shows catches up with the dump within a frame or so; at another size
   // too, with black bars beside the 4:3 picture.

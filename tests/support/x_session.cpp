@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -120,6 +122,14 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
   }
 }
 
+bool blocksSignal(pid_t process, int signal) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigBlk:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+  return false;
+}
+
 std::unique_ptr<VirtualDisplay> VirtualDisplay::start(int width, int height, std::string& why) {
   if (!onPath("Xvfb")) {
     why = "Xvfb is not installed";
@@ -166,12 +176,82 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start(int width, int height, std
 }
 
 VirtualDisplay::~VirtualDisplay() {
+  stop();
+}
+
+void VirtualDisplay::stop() {
+  if (server_ <= 0) return;
   ::kill(server_, SIGTERM);
   ::waitpid(server_, nullptr, 0);
+  server_ = -1;
+}
+
+namespace {
+
+// A connection of the test's own to the server, for one request.
+struct Connection {
+  explicit Connection(const std::string& name) : display(XOpenDisplay(name.c_str())) {
+    // A window that is gone already is the test's business, not a reason to end the test.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
+  ~Connection() {
+    if (display) XCloseDisplay(display);
+  }
+  Display* display;
+};
+
+}  // namespace
+
+bool VirtualDisplay::destroyWindow(std::uint64_t window) const {
+  Connection connection(name_);
+  if (!connection.display) return false;
+  XDestroyWindow(connection.display, static_cast<Window>(window));
+  XSync(connection.display, False);
+  return true;
+}
+
+bool VirtualDisplay::disconnectClientOf(std::uint64_t window) const {
+  Connection connection(name_);
+  if (!connection.display) return false;
+  XKillClient(connection.display, static_cast<XID>(window));
+  XSync(connection.display, False);
+  return true;
+}
+
+std::optional<std::uint64_t> VirtualDisplay::findWindow(const std::string& prefix, bool shownOnly,
+                                                        std::chrono::milliseconds timeout) const {
+  Connection connection(name_);
+  if (!connection.display) return std::nullopt;
+  Display* display = connection.display;
+  std::optional<std::uint64_t> found;
+  auto search = [&] {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+      return false;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
+      if (shownOnly && attributes.map_state != IsViewable) continue;
+      char* name = nullptr;
+      if (XFetchName(display, children[i], &name) && name) {
+        if (std::strncmp(name, prefix.c_str(), prefix.size()) == 0) found = children[i];
+        XFree(name);
+      }
+    }
+    if (children) XFree(children);
+    return found.has_value();
+  };
+  // A window that is not shown yet may be one that lives for a moment: it is looked for often.
+  auto interval = std::chrono::milliseconds(shownOnly ? 20 : 1);
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (!search() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(interval);
+  return found;
 }
 
 bool VirtualDisplay::closeWindow(std::uint64_t window) const {
-  Display* display = XOpenDisplay(name_.c_str());
+  Connection connection(name_);
+  Display* display = connection.display;
   if (!display) return false;
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -181,8 +261,7 @@ bool VirtualDisplay::closeWindow(std::uint64_t window) const {
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   Status sent = XSendEvent(display, static_cast<Window>(window), False, NoEventMask, &event);
-  XFlush(display);
-  XCloseDisplay(display);
+  XSync(display, False);
   return sent != 0;
 }
 

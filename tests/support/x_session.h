@@ -47,6 +47,9 @@ bool onPath(const std::string& program);
 // Polls `condition` every 20 ms until it holds or `timeout` has passed.
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
+// Whether a process has `signal` blocked (from /proc; false where there is none).
+bool blocksSignal(pid_t process, int signal);
+
 // An X server of a test's own (Xvfb on a free display number).
 class VirtualDisplay {
  public:
@@ -62,6 +65,16 @@ class VirtualDisplay {
 
   // Asks a window to close, as a window manager's close button does.
   bool closeWindow(std::uint64_t window) const;
+  // Destroys a window, as another client may.
+  bool destroyWindow(std::uint64_t window) const;
+  // Closes the connection of the client that made a window, as `xdotool windowkill` does.
+  bool disconnectClientOf(std::uint64_t window) const;
+  // The first top-level window whose name starts with `prefix`, once there is one: shown, or
+  // in any state. Nullopt after `timeout`.
+  std::optional<std::uint64_t> findWindow(const std::string& prefix, bool shownOnly,
+                                          std::chrono::milliseconds timeout) const;
+  // Ends the server now, under its clients.
+  void stop();
 
  private:
   VirtualDisplay(pid_t server, std::string name) : server_(server), name_(std::move(name)) {}

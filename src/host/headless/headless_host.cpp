@@ -21,7 +21,17 @@ void HeadlessHost::advanceTo(Tick tick, KeyboardBuffer& keys) {
   now_ = std::max(now_, tick);
 }
 
+void HeadlessHost::endIfRequested() {
+  if (!endRequest_ || !endRequest_->requested() || endThrown_) return;
+  endThrown_ = true;
+  ProgramEnd end;
+  end.kind = ProgramEnd::Kind::Exit;
+  end.status = 0;
+  throw end;
+}
+
 void HeadlessHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
+  endIfRequested();
   // An untimed key, or a timed one whose tick has come, is typed now; this poll still finds
   // nothing, the next one finds the key.
   if (script_.dueAtPoll(now_)) {
@@ -50,6 +60,7 @@ void HeadlessHost::ended(const Cga& cga, const ProgramEnd& end) {
 }
 
 void HeadlessHost::sleepUntil(KeyboardBuffer& keys, Tick tick) {
+  endIfRequested();
   advanceTo(tick, keys);
 }
 

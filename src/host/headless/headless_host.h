@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "host/end_request.h"
 #include "host/key_names.h"
 #include "host/key_script.h"
 #include "host/module_policy.h"
@@ -29,16 +30,21 @@ class HeadlessHost : public Host {
   }
 
   bool allKeysTyped() const { return script_.done(); }
+  // A request to end (a signal) ends the run at its next wait, as Exit does.
+  void endOn(const EndRequest& request) { endRequest_ = &request; }
 
  private:
   // Time reaches `tick`; timed keys are typed as their ticks pass.
   void advanceTo(Tick tick, KeyboardBuffer& keys);
+  void endIfRequested();
 
   KeyScript script_;
   Tick idleLimit_;
   Recorder& recorder_;
   ModulePolicy modules_;
   Tick now_ = 0;
+  const EndRequest* endRequest_ = nullptr;
+  bool endThrown_ = false;
 };
 
 }  // namespace tupix

@@ -61,6 +61,12 @@ void AudioOutput::close() {
   subsystem_ = false;
 }
 
+bool AudioOutput::removed(SDL_AudioDeviceID which) {
+  if (device_ == 0 || which != device_) return false;
+  close();
+  return true;
+}
+
 void AudioOutput::restart(const std::function<void()>& change) {
   if (device_ != 0) SDL_LockAudioDevice(device_);
   change();

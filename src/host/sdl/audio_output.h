@@ -38,6 +38,8 @@ class AudioOutput {
   bool open(const char* device, std::string& error);
   void close();
   bool isOpen() const { return device_ != 0; }
+  // SDL reports device `which` removed or failed: true, and closed, when it is this one's.
+  bool removed(SDL_AudioDeviceID which);
 
   // Runs `change` (a restart of the clock) while no callback runs, and plays on from the
   // clock's new position.

@@ -20,6 +20,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr RealClock::Time kNoDeadline = RealClock::Time::max();
+// The exit status when the display went away under the window.
+constexpr int kDisplayLost = 3;
 
 }  // namespace
 
@@ -27,6 +29,8 @@ std::unique_ptr<SdlHost> SdlHost::open(Settings settings, Recorder& recorder, Mo
                                        std::string& error) {
   {
     QuietStderr quiet;
+    // The program takes its signals itself (SignalWatch).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       error = std::string("no display for the window (") + SDL_GetError() + ")";
       return nullptr;
@@ -56,6 +60,7 @@ SdlHost::SdlHost(Settings settings, Recorder& recorder, ModulePolicy modules,
       recorder_(recorder),
       modules_(std::move(modules)),
       display_(std::move(display)),
+      events_(EventWait::forWindow(display_->window())),
       audio_(clock_),
       script_(settings_.keys),
       pacer_(std::chrono::nanoseconds(1000000000 / display_->refreshRate())) {
@@ -66,10 +71,21 @@ SdlHost::SdlHost(Settings settings, Recorder& recorder, ModulePolicy modules,
 }
 
 SdlHost::~SdlHost() {
+  if (endRequest_) endRequest_->setWake(nullptr);
   audio_.close();
-  display_.reset();
-  SDL_Quit();
+  if (events_->lost()) {
+    // Nothing may touch the window system any more: the window stays as it is until the end.
+    (void)display_.release();
+  } else {
+    display_.reset();
+    SDL_Quit();
+  }
   if (fatal_) repeatFatalReport(*fatal_);
+}
+
+void SdlHost::endOn(EndRequest& request) {
+  endRequest_ = &request;
+  request.setWake([this] { events_->wake(); });
 }
 
 void SdlHost::start(const Cga& display) {
@@ -131,7 +147,7 @@ void SdlHost::ended(const Cga& cga, const ProgramEnd& end) {
 
 void SdlHost::pump(KeyboardBuffer& keys) {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) handle(event, keys);
+  while (!events_->lost() && SDL_PollEvent(&event)) handle(event, keys);
 }
 
 void SdlHost::wait(KeyboardBuffer& keys, Time deadline) {
@@ -143,19 +159,21 @@ void SdlHost::wait(KeyboardBuffer& keys, Time deadline) {
     auto millis = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
     timeout = static_cast<int>(std::min<decltype(millis)>(millis, INT_MAX));
   }
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, timeout) == 1) {
-    handle(event, keys);
-    pump(keys);
-  }
+  events_->wait(timeout);
+  pump(keys);
 }
 
 void SdlHost::endIfAsked() {
-  if (!quitAsked_ || endThrown_) return;
-  endThrown_ = true;
+  if (endThrown_) return;
   ProgramEnd end;
   end.kind = ProgramEnd::Kind::Exit;
-  end.status = 0;
+  if (events_->lost()) {
+    warn(events_->lostReason());
+    end.status = kDisplayLost;
+  } else if (!quitAsked_ && !(endRequest_ && endRequest_->requested())) {
+    return;
+  }
+  endThrown_ = true;
   throw end;
 }
 
@@ -168,6 +186,12 @@ void SdlHost::handle(const SDL_Event& event, KeyboardBuffer& keys) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) quitAsked_ = true;
       display_->windowChanged();
       pacer_.windowChanged();
+      break;
+    case SDL_AUDIODEVICEREMOVED:
+      if (!event.adevice.iscapture && audio_.removed(event.adevice.which)) {
+        soundFailed_ = true;
+        warn("the sound device went away; going on without sound");
+      }
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
@@ -225,6 +249,7 @@ SdlHost::Time SdlHost::presentationDue(Time limit) {
 }
 
 void SdlHost::presentIfDue(Time limit) {
+  if (events_->lost()) return;
   Time time = Clock::now();
   const Frame* frame = pacer_.frameDue(time, limit);
   if (!frame) return;

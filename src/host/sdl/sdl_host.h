@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/end_request.h"
 #include "host/key_names.h"
 #include "host/key_script.h"
 #include "host/live_sound.h"
@@ -15,6 +16,7 @@
 #include "host/recorder.h"
 #include "host/screen_pacer.h"
 #include "host/sdl/audio_output.h"
+#include "host/sdl/event_wait.h"
 #include "host/sdl/key_translator.h"
 #include "host/sdl/window_display.h"
 #include "machine/host.h"
@@ -44,6 +46,8 @@ class SdlHost : public Host {
   SdlHost& operator=(const SdlHost&) = delete;
 
   void start(const Cga& display) override;
+  // A request to end (a signal) ends the run as Exit does, whenever it comes.
+  void endOn(EndRequest& request);
   // What the speaker plays; silence until one is given.
   void setSampleSource(SampleSource source) { audio_.setSource(std::move(source)); }
 
@@ -88,6 +92,8 @@ class SdlHost : public Host {
   ModulePolicy modules_;
   RealClock clock_;
   std::unique_ptr<WindowDisplay> display_;
+  std::unique_ptr<EventWait> events_;
+  EndRequest* endRequest_ = nullptr;
   LiveSound sound_;
   AudioOutput audio_;
   KeyTranslator translator_;

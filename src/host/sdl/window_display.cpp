@@ -32,7 +32,9 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(int scale, bool fullscreen, s
   // Hidden until the first frame; a renderer made before may replace the window underneath.
   Uint32 flags =
       SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  SDL_Window* window = SDL_CreateWindow("tupix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  // Named only once the renderer is made: a window that others can find by its name must be
+  // the one that stays, or what they send it (a close) is lost.
+  SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         kUnitWidth * scale, kUnitHeight * scale, flags);
   if (!window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
@@ -52,6 +54,7 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(int scale, bool fullscreen, s
     SDL_DestroyWindow(window);
     return nullptr;
   }
+  SDL_SetWindowTitle(window, "tupix");
   return std::unique_ptr<WindowDisplay>(new WindowDisplay(window, std::move(presenter)));
 }
 

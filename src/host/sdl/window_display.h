@@ -31,6 +31,7 @@ class WindowDisplay {
   void windowChanged() { presenter_->windowChanged(); }
   void toggleFullscreen();
   void setTitle(const char* title) { SDL_SetWindowTitle(window_, title); }
+  SDL_Window* window() const { return window_; }
 
   // Frames a second of the display the window is on.
   int refreshRate() const;

@@ -1,0 +1,307 @@
+// How a run in a window ends from outside: a signal, the window's close button, the display
+// going away, the sound device failing. Each may come at any moment, and each ends the run the
+// same way whenever it comes.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "support/harness.h"
+#include "support/x_session.h"
+
+namespace tupix {
+namespace {
+
+using namespace std::chrono_literals;
+using harness::Process;
+using harness::readFile;
+using harness::readLines;
+using harness::TempDir;
+
+#ifndef TUPIX_BINARY
+#define TUPIX_BINARY "tupix"
+#endif
+
+constexpr auto kPatience = 30s;  // generous: the machines running this are shared
+
+// A script whose first page is the animated scene: "+" starts it, and its tune plays for about
+// two seconds.
+std::string animationScript() {
+  std::string script;
+  for (int k = 0; k < 37; ++k) script += "\r\n";
+  script += "5\r\n";
+  for (int k = 0; k < 8; ++k) script += "line\r\n";
+  return script + "7\r\n*\r\n";
+}
+
+// Where in a run something comes from outside.
+enum class Moment {
+  Start,       // the program has just started: no window yet
+  WindowMade,  // a window by the program's name exists, shown or not yet
+  FirstWait,   // the first screen waits for a key
+  Music,       // some time into the animation's tune
+};
+
+struct When {
+  Moment moment;
+  std::chrono::milliseconds after = 0ms;  // Music: how far into it
+};
+
+std::string describe(When when) {
+  const char* names[] = {"at the start", "once the window is made", "at the first wait",
+                         "during the tune"};
+  return std::string(names[static_cast<int>(when.moment)]) +
+         (when.moment == Moment::Music ? " +" + std::to_string(when.after.count()) + " ms" : "");
+}
+
+std::vector<std::string> eventsOf(const std::filesystem::path& trace) {
+  std::vector<std::string> events;
+  for (const std::string& line : readLines(trace))
+    events.push_back(line.substr(line.find(' ') + 1));
+  return events;
+}
+
+// A run of the program in a window on an X server of its own.
+class WindowEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!harness::onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  }
+
+  std::unique_ptr<harness::VirtualDisplay> startDisplay() {
+    std::string why;
+    std::unique_ptr<harness::VirtualDisplay> display =
+        harness::VirtualDisplay::start(1024, 768, why);
+    EXPECT_TRUE(display) << why;
+    return display;
+  }
+
+  static std::vector<std::string> environment(const harness::VirtualDisplay& display) {
+    // No sound card here; leak reports of the graphics libraries are not ours.
+    return {display.environment(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+  }
+
+  // Starts a run that dumps every wait; with `music`, the key list starts the animation's tune
+  // right after the first wait.
+  static std::unique_ptr<Process> launch(const harness::VirtualDisplay& display, const TempDir& dir,
+                                         bool music) {
+    harness::writeCourseware(dir, music ? animationScript() : "*\r\n");
+    std::vector<std::string> argv = {TUPIX_BINARY, "--scale=1", "--dump=d", "--trace=t.txt"};
+    if (music) argv.push_back("--keys=+");
+    return std::make_unique<Process>(dir.path(), argv, environment(display));
+  }
+
+  // Waits for the moment; the window by then, when there is one to be known.
+  static std::optional<std::uint64_t> reach(const harness::VirtualDisplay& display,
+                                            const Process& program, const TempDir& dir, When when) {
+    switch (when.moment) {
+      case Moment::Start:
+        // A signal before the program blocks it would act as on any program.
+        EXPECT_TRUE(harness::eventually(
+            [&] { return harness::blocksSignal(program.pid(), SIGTERM); }, kPatience));
+        return std::nullopt;
+      case Moment::WindowMade:
+        return display.findWindow("tupix", false, kPatience);
+      case Moment::FirstWait:
+      case Moment::Music:
+        EXPECT_TRUE(harness::eventually(
+            [&] { return std::filesystem::exists(dir.path() / "d/0001.txt"); }, kPatience));
+        std::this_thread::sleep_for(when.after);  // a moment of the tune, not a wait for it
+        return display.findWindow("tupix", true, kPatience);
+    }
+    return std::nullopt;
+  }
+
+  // The run ended as Exit ends it: with `status`, the trace's last line, and the end-of-program
+  // work done (the start mode back in the last dump).
+  static void expectEnded(Process& program, const TempDir& dir, int status,
+                          const std::string& context) {
+    ASSERT_EQ(program.waitFor(kPatience), std::optional<int>(status))
+        << context << "\n"
+        << readFile(dir.path() / ".stderr");
+    std::vector<std::string> events = eventsOf(dir.path() / "t.txt");
+    ASSERT_FALSE(events.empty()) << context;
+    EXPECT_EQ(events.back(), "exit " + std::to_string(status)) << context;
+    int dumps = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "d"))
+      dumps += entry.path().extension() == ".txt";
+    char last[32];
+    std::snprintf(last, sizeof last, "d/%04d.txt", dumps);
+    std::vector<std::string> screen = readLines(dir.path() / last);
+    ASSERT_FALSE(screen.empty()) << context;
+    EXPECT_EQ(screen[0].rfind("mode 3 80x25 ", 0), 0u) << context << ": " << screen[0];
+  }
+};
+
+const When kMoments[] = {{Moment::WindowMade},
+                         {Moment::FirstWait},
+                         {Moment::Music, 150ms},
+                         {Moment::Music, 800ms},
+                         {Moment::Music, 1600ms}};
+
+TEST_F(WindowEnd, ASignalEndsTheRunAsExitDoesWheneverItComes) {
+  if (!std::filesystem::exists("/proc/self/status")) GTEST_SKIP() << "no /proc to watch";
+  std::unique_ptr<harness::VirtualDisplay> display = startDisplay();
+  ASSERT_TRUE(display);
+  std::vector<When> moments = {{Moment::Start}};
+  moments.insert(moments.end(), std::begin(kMoments), std::end(kMoments));
+  const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+  for (std::size_t k = 0; k < moments.size(); ++k) {
+    int number = signals[k % 3];
+    std::string context = std::string(strsignal(number)) + " " + describe(moments[k]);
+    TempDir dir;
+    std::unique_ptr<Process> program = launch(*display, dir, moments[k].moment == Moment::Music);
+    reach(*display, *program, dir, moments[k]);
+    program->signal(number);
+    expectEnded(*program, dir, 0, context);
+  }
+}
+
+TEST_F(WindowEnd, TheCloseButtonEndsTheRunAsExitDoesWheneverItIsPressed) {
+  std::unique_ptr<harness::VirtualDisplay> display = startDisplay();
+  ASSERT_TRUE(display);
+  for (When when : kMoments) {
+    TempDir dir;
+    std::unique_ptr<Process> program = launch(*display, dir, when.moment == Moment::Music);
+    std::optional<std::uint64_t> window = reach(*display, *program, dir, when);
+    ASSERT_TRUE(window) << describe(when);
+    EXPECT_TRUE(display->closeWindow(*window));
+    expectEnded(*program, dir, 0, "close " + describe(when));
+  }
+}
+
+TEST_F(WindowEnd, TheDisplayGoingAwayEndsTheRunWithItsOwnStatusAndOneLine) {
+  enum class How { ServerEnds, ConnectionClosed, WindowDestroyed };
+  struct Case {
+    How how;
+    const char* name;
+    When when;
+  };
+  for (Case c : {Case{How::ServerEnds, "the server ends", {Moment::FirstWait}},
+                 Case{How::ServerEnds, "the server ends", {Moment::Music, 800ms}},
+                 Case{How::ConnectionClosed, "the connection is closed", {Moment::FirstWait}},
+                 Case{How::ConnectionClosed, "the connection is closed", {Moment::Music, 500ms}},
+                 Case{How::WindowDestroyed, "the window is destroyed", {Moment::FirstWait}},
+                 Case{How::WindowDestroyed, "the window is destroyed", {Moment::Music, 1200ms}}}) {
+    std::string context = std::string(c.name) + " " + describe(c.when);
+    std::unique_ptr<harness::VirtualDisplay> display = startDisplay();
+    ASSERT_TRUE(display);
+    TempDir dir;
+    std::unique_ptr<Process> program = launch(*display, dir, c.when.moment == Moment::Music);
+    std::optional<std::uint64_t> window = reach(*display, *program, dir, c.when);
+    ASSERT_TRUE(window) << context;
+    switch (c.how) {
+      case How::ServerEnds:
+        display->stop();
+        break;
+      case How::ConnectionClosed:
+        EXPECT_TRUE(display->disconnectClientOf(*window));
+        break;
+      case How::WindowDestroyed:
+        EXPECT_TRUE(display->destroyWindow(*window));
+        break;
+    }
+    expectEnded(*program, dir, 3, context);
+    // One line of its own, none of Xlib's.
+    std::string errors = readFile(dir.path() / ".stderr");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << context << ": " << errors;
+    EXPECT_EQ(errors.rfind("tupix: ", 0), 0u) << context << ": " << errors;
+  }
+}
+
+// The registers that hold a call's first two arguments, for gdb.
+#if defined(__x86_64__)
+constexpr const char* kArguments = "$rdi, $rsi";
+#elif defined(__aarch64__)
+constexpr const char* kArguments = "$x0, $x1";
+#else
+constexpr const char* kArguments = nullptr;
+#endif
+
+// The moment that a flag, read when the next event comes, would miss: the program has found
+// nothing to do and is about to sleep without a deadline. A debugger stops it right there:
+// at the system call of a wait without a deadline, once nothing is ready to end that call at
+// once (in the window's case).
+TEST_F(WindowEnd, ASignalAsTheProgramFallsAsleepIsNotLost) {
+  if (!harness::onPath("gdb")) GTEST_SKIP() << "gdb is not installed";
+  if (!kArguments) GTEST_SKIP() << "no registers known for this processor";
+  std::unique_ptr<harness::VirtualDisplay> display = startDisplay();
+  ASSERT_TRUE(display);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string stop;     // gdb's way to the moment
+    std::string reached;  // what gdb says there
+  };
+  const std::string sleeps = std::string(
+                                 "break X11EventWait::wait if timeoutMs == -1\n"
+                                 "run\n"
+                                 "delete\n"
+                                 "break poll thread 1\n"
+                                 "continue\n"
+                                 "while 1\n"
+                                 "  disable 2\n"
+                                 "  set $ready = (int)poll(") +
+                             kArguments +
+                             ", 0)\n"
+                             "  enable 2\n"
+                             "  if $ready == 0\n"
+                             "    loop_break\n"
+                             "  end\n"
+                             "  continue\n"
+                             "end\n";
+  for (const Case& c :
+       {Case{"window", {"--scale=1"}, sleeps, "hit Breakpoint 2,"},
+        Case{"headless", {"--video=none"}, "break HeadlessHost::idle\nrun\n", "Breakpoint 1,"}}) {
+    TempDir dir;
+    harness::writeCourseware(dir);
+    // As a signal from outside does, it comes to the process, not to one of its threads.
+    dir.write("script.gdb",
+              "set breakpoint pending off\nset pagination off\n"
+              "handle SIGTERM nostop noprint pass\n" +
+                  c.stop + "call (int)kill((int)getpid(), 15)\ndelete\ncontinue\n");
+    std::vector<std::string> argv = {"gdb",        "-batch",     "-nx",
+                                     "-x",         "script.gdb", "--args",
+                                     TUPIX_BINARY, "--dump=d",   "--trace=t.txt"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    Process gdb(dir.path(), argv, environment(*display));
+    std::optional<int> status = gdb.waitFor(kPatience);
+    std::string output = readFile(dir.path() / ".stdout") + readFile(dir.path() / ".stderr");
+    if (output.find("not defined") != std::string::npos)
+      GTEST_SKIP() << "the program is built without its symbols: " << output;
+    ASSERT_EQ(status, std::optional<int>(0)) << c.name << ": " << output;
+    EXPECT_NE(output.find(c.reached), std::string::npos) << c.name << ": " << output;
+    EXPECT_NE(output.find("exited normally"), std::string::npos) << c.name << ": " << output;
+    std::vector<std::string> events = eventsOf(dir.path() / "t.txt");
+    ASSERT_FALSE(events.empty()) << c.name;
+    EXPECT_EQ(events.back(), "exit 0") << c.name;
+  }
+}
+
+TEST_F(WindowEnd, ASoundDeviceThatFailsLeavesTheRunSilentAndOnTime) {
+  // The tune plays while the device fails; the menu's Exit ends the run.
+  const std::string keys = "--keys=+ @1500:esc esc space space space enter";
+  TempDir headless;
+  harness::writeCourseware(headless, animationScript());
+  ASSERT_EQ(harness::runProgram(headless.path(), {"--video=none", keys, "--trace=t.txt"}).status,
+            0);
+  std::unique_ptr<harness::VirtualDisplay> display = startDisplay();
+  ASSERT_TRUE(display);
+  TempDir dir;
+  harness::writeCourseware(dir, animationScript());
+  std::vector<std::string> environment = this->environment(*display);
+  // Every write of the sound fails: SDL reports the device gone.
+  environment.push_back("SDL_AUDIODRIVER=disk");
+  environment.push_back("SDL_DISKAUDIOFILE=/dev/full");
+  Process program(dir.path(), {TUPIX_BINARY, "--scale=1", keys, "--trace=t.txt"}, environment);
+  ASSERT_EQ(program.waitFor(kPatience), std::optional<int>(0)) << readFile(dir.path() / ".stderr");
+  EXPECT_EQ(eventsOf(dir.path() / "t.txt"), eventsOf(headless.path() / "t.txt"));
+  EXPECT_EQ(readFile(dir.path() / ".stderr"),
+            "tupix: the sound device went away; going on without sound\n");
+}
+
+}  // namespace
+}  // namespace tupix
