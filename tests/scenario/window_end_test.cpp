@@ -244,7 +244,7 @@ TEST_F(WindowEnd, ASignalAsTheProgramFallsAsleepIsNotLost) {
                                  "continue\n"
                                  "while 1\n"
                                  "  disable 2\n"
-                                 "  set $ready = (int)poll(") +
+                                 "  set $ready = (int)__poll(") +
                              kArguments +
                              ", 0)\n"
                              "  enable 2\n"
@@ -254,7 +254,7 @@ TEST_F(WindowEnd, ASignalAsTheProgramFallsAsleepIsNotLost) {
                              "  continue\n"
                              "end\n";
   for (const Case& c :
-       {Case{"window", {"--scale=1"}, sleeps, "hit Breakpoint 2,"},
+       {Case{"window", {"--scale=1"}, sleeps, "hit Breakpoint 2"},  // 2.N where poll is wrapped
         Case{"headless", {"--video=none"}, "break HeadlessHost::idle\nrun\n", "Breakpoint 1,"}}) {
     TempDir dir;
     harness::writeCourseware(dir);
