@@ -12,6 +12,12 @@ namespace tupix {
 // (X11); SDL's wait elsewhere.
 class EventWait {
  public:
+  // Thrown out of a call into the window system, through the window system's own code, when
+  // the display goes away or the window is destroyed under it while the wait is guarding
+  // (see guarded): some of its calls would otherwise wait for ever for an answer that cannot
+  // come (SDL waits for the window to be mapped, for one).
+  struct Lost {};
+
   // For the window on the video driver SDL runs; needs SDL's video subsystem.
   static std::unique_ptr<EventWait> forWindow(SDL_Window* window);
   virtual ~EventWait() = default;
@@ -27,6 +33,25 @@ class EventWait {
   virtual bool lost() const { return false; }
   // What happened, for the person running the program.
   virtual std::string lostReason() const { return {}; }
+
+  // Runs `call`, which goes into the window system, so that losing the display inside it ends
+  // the call instead of hanging or ending the process; afterwards lost() says so. Nothing runs
+  // once the display is lost.
+  template <typename Call>
+  void guarded(Call&& call) {
+    if (lost()) return;
+    bool outer = guarding_;
+    guarding_ = true;
+    try {
+      call();
+    } catch (const Lost&) {
+    }
+    guarding_ = outer;
+  }
+
+ protected:
+  // While guarding, a loss of the display throws Lost out of the window system's call.
+  bool guarding_ = false;
 };
 
 }  // namespace tupix

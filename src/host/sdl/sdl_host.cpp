@@ -67,7 +67,7 @@ SdlHost::SdlHost(Settings settings, Recorder& recorder, ModulePolicy modules,
   // The PC has no mouse: its movements need not wake a waiting program.
   for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
     SDL_EventState(type, SDL_IGNORE);
-  SDL_StartTextInput();
+  events_->guarded([] { SDL_StartTextInput(); });
 }
 
 SdlHost::~SdlHost() {
@@ -76,6 +76,7 @@ SdlHost::~SdlHost() {
   if (events_->lost()) {
     // Nothing may touch the window system any more: the window stays as it is until the end.
     (void)display_.release();
+    (void)events_.release();
   } else {
     display_.reset();
     SDL_Quit();
@@ -94,7 +95,7 @@ void SdlHost::start(const Cga& display) {
   });
   if (settings_.mute) {
     audio_.setMuted(true);
-    display_->setTitle("tupix (sound off)");
+    events_->guarded([this] { display_->setTitle("tupix (sound off)"); });
   } else {
     openSound();
   }
@@ -147,7 +148,9 @@ void SdlHost::ended(const Cga& cga, const ProgramEnd& end) {
 
 void SdlHost::pump(KeyboardBuffer& keys) {
   SDL_Event event;
-  while (!events_->lost() && SDL_PollEvent(&event)) handle(event, keys);
+  events_->guarded([&] {
+    while (!events_->lost() && SDL_PollEvent(&event)) handle(event, keys);
+  });
 }
 
 void SdlHost::wait(KeyboardBuffer& keys, Time deadline) {
@@ -159,7 +162,7 @@ void SdlHost::wait(KeyboardBuffer& keys, Time deadline) {
     auto millis = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
     timeout = static_cast<int>(std::min<decltype(millis)>(millis, INT_MAX));
   }
-  events_->wait(timeout);
+  events_->guarded([&] { events_->wait(timeout); });
   pump(keys);
 }
 
@@ -218,7 +221,7 @@ void SdlHost::type(KeyboardBuffer& keys, const Typed& typed) {
   if (typed.ctrlBreak) keys.ctrlBreak();
   switch (typed.action) {
     case HostAction::ToggleFullscreen:
-      display_->toggleFullscreen();
+      events_->guarded([this] { display_->toggleFullscreen(); });
       pacer_.windowChanged();
       break;
     case HostAction::Screenshot:
@@ -253,7 +256,7 @@ void SdlHost::presentIfDue(Time limit) {
   Time time = Clock::now();
   const Frame* frame = pacer_.frameDue(time, limit);
   if (!frame) return;
-  display_->show(*frame);
+  events_->guarded([&] { display_->show(*frame); });
   pacer_.shown(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - time));
 }
 
@@ -261,7 +264,7 @@ void SdlHost::toggleMute() {
   bool mute = !audio_.muted();
   audio_.setMuted(mute);
   if (!mute && !audio_.isOpen() && !soundFailed_) openSound();
-  display_->setTitle(mute ? "tupix (sound off)" : "tupix");
+  events_->guarded([&] { display_->setTitle(mute ? "tupix (sound off)" : "tupix"); });
 }
 
 void SdlHost::screenshot() {

@@ -57,10 +57,9 @@ class X11EventWait final : public EventWait {
       XSetErrorHandler(previousError_);
       XSetIOErrorHandler(previousIoError_);
       XSetIOErrorExitHandler(display_, nullptr, nullptr);
-    } else {
-      // Whatever still reaches Xlib must not end the process.
-      XSetIOErrorExitHandler(display_, &X11EventWait::ignore, nullptr);
     }
+    // Once lost, Xlib is not called again: a call left behind by the thrown Lost may still
+    // hold the display's lock.
     ::close(wakeRead_);
     ::close(wakeWrite_);
   }
@@ -102,6 +101,7 @@ class X11EventWait final : public EventWait {
   }
 
   bool lost() const override { return lost_.load(std::memory_order_acquire); }
+
   std::string lostReason() const override { return lost() ? reason_ : std::string(); }
 
  private:
@@ -120,6 +120,13 @@ class X11EventWait final : public EventWait {
   void windowDestroyed() {
     windowGone_ = true;
     lose("another program destroyed the window");
+  }
+
+  // Leaves the window system's call that found the loss, when the host guards it.
+  void escape() {
+    if (!guarding_) return;
+    guarding_ = false;
+    throw Lost{};
   }
 
   // Called for each event SDL queues, on the thread that queues it.
@@ -147,6 +154,7 @@ class X11EventWait final : public EventWait {
                          error->resourceid == self->window_;
       if (aboutWindow || self->windowGone_) {
         self->windowDestroyed();
+        self->escape();
         return 0;
       }
     }
@@ -156,11 +164,11 @@ class X11EventWait final : public EventWait {
   // Xlib's default prints and exits; connectionLost(), which Xlib calls next, tells instead.
   static int ioError(Display*) { return 0; }
 
-  static void ignore(Display*, void*) {}
-
-  static void connectionLost(Display* display, void* self) {
-    static_cast<X11EventWait*>(self)->lose("the display " + std::string(DisplayString(display)) +
-                                           " went away (the connection to it was lost)");
+  static void connectionLost(Display* display, void* data) {
+    auto* self = static_cast<X11EventWait*>(data);
+    self->lose("the display " + std::string(DisplayString(display)) +
+               " went away (the connection to it was lost)");
+    self->escape();
   }
 
   Display* display_;
