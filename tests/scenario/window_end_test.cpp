@@ -242,6 +242,9 @@ TEST_F(WindowEnd, ASignalAsTheProgramFallsAsleepIsNotLost) {
                                  "delete\n"
                                  "break poll thread 1\n"
                                  "continue\n"
+                                 // Where the sanitizers' poll has its debugging information,
+                                 // C's rules call it with the registers as they are.
+                                 "set language c\n"
                                  "while 1\n"
                                  "  disable 2\n"
                                  "  set $ready = (int)poll(") +
@@ -254,7 +257,7 @@ TEST_F(WindowEnd, ASignalAsTheProgramFallsAsleepIsNotLost) {
                              "  continue\n"
                              "end\n";
   for (const Case& c :
-       {Case{"window", {"--scale=1"}, sleeps, "hit Breakpoint 2,"},
+       {Case{"window", {"--scale=1"}, sleeps, "hit Breakpoint 2"},
         Case{"headless", {"--video=none"}, "break HeadlessHost::idle\nrun\n", "Breakpoint 1,"}}) {
     TempDir dir;
     harness::writeCourseware(dir);
