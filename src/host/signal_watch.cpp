@@ -6,9 +6,14 @@ namespace tupix {
 
 SignalWatch::SignalWatch(EndRequest& request) {
   sigemptyset(&signals_);
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals_, number);
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaddset(&signals_, number);
+    stopSignal_ = number;
+  }
   pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
-  thread_ = std::thread([this, &request] { watch(request); });
+  if (stopSignal_ != 0) thread_ = std::thread([this, &request] { watch(request); });
 }
 
 // Stopped, not released: a signal that comes while the program closes must not kill it before
@@ -25,7 +30,7 @@ void SignalWatch::release() {
 void SignalWatch::stop() {
   if (!thread_.joinable()) return;
   stopping_ = true;
-  pthread_kill(thread_.native_handle(), SIGHUP);
+  pthread_kill(thread_.native_handle(), stopSignal_);
   thread_.join();
 }
 

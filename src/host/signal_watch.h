@@ -12,7 +12,8 @@ namespace tupix {
 // SIGINT, SIGTERM and SIGHUP end the program as Exit does, whenever they come. They are blocked
 // in every thread and taken by a thread of this watch's own, which turns them into an end
 // request: no handler interrupts the program anywhere, and none sets a flag that only a later
-// event would notice.
+// event would notice. One that the program was started with ignored (nohup, a background job
+// of a script) stays ignored.
 class SignalWatch {
  public:
   // Blocks the signals in the calling thread, and so in every thread it starts from then on:
@@ -31,6 +32,7 @@ class SignalWatch {
   void stop();
 
   sigset_t signals_;
+  int stopSignal_ = 0;  // one of them, sent to the thread to stop it; 0: none is watched
   sigset_t previous_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;

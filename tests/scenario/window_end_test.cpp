@@ -160,6 +160,28 @@ TEST_F(WindowEnd, ASignalEndsTheRunAsExitDoesWheneverItComes) {
   }
 }
 
+// As under nohup: the program was started with SIGHUP ignored.
+TEST_F(WindowEnd, ASignalIgnoredWhenTheProgramStartsStaysIgnored) {
+  if (!std::filesystem::exists("/proc/self/status")) GTEST_SKIP() << "no /proc to watch";
+  std::unique_ptr<harness::VirtualDisplay> display = startDisplay();
+  ASSERT_TRUE(display);
+  TempDir dir;
+  harness::writeCourseware(dir);
+  // Esc leads to the menu after a while, if the run goes on.
+  Process program(dir.path(),
+                  {"sh", "-c", "trap '' HUP; exec \"$0\" \"$@\"", TUPIX_BINARY, "--scale=1",
+                   "--dump=d", "--trace=t.txt", "--keys=@300:esc"},
+                  environment(*display));
+  reach(*display, program, dir, {Moment::Start});
+  program.signal(SIGHUP);
+  ASSERT_TRUE(harness::eventually(
+      [&] { return std::filesystem::exists(dir.path() / "d/0002.txt"); }, kPatience));
+  program.signal(SIGTERM);
+  expectEnded(program, dir, 0, "SIGHUP ignored, then SIGTERM");
+  std::vector<std::string> events = eventsOf(dir.path() / "t.txt");
+  EXPECT_NE(std::find(events.begin(), events.end(), "key 1b"), events.end());
+}
+
 TEST_F(WindowEnd, TheCloseButtonEndsTheRunAsExitDoesWheneverItIsPressed) {
   std::unique_ptr<harness::VirtualDisplay> display = startDisplay();
   ASSERT_TRUE(display);
@@ -242,6 +264,9 @@ TEST_F(WindowEnd, ASignalAsTheProgramFallsAsleepIsNotLost) {
                                  "delete\n"
                                  "break poll thread 1\n"
                                  "continue\n"
+                                 // Where the sanitizers' poll has its debugging information,
+                                 // C's rules call it with the registers as they are.
+                                 "set language c\n"
                                  "while 1\n"
                                  "  disable 2\n"
                                  "  set $ready = (int)__poll(") +

@@ -25,9 +25,15 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
-// In a forked child: the environment entries, then exec; never returns.
+// In a forked child: the environment entries, then exec; never returns. The program gets the
+// signals as a terminal gives them, whatever the tests were started with (a background job
+// of a script ignores SIGINT).
 [[noreturn]] void execWith(std::vector<std::string> argv,
                            const std::vector<std::string>& environment) {
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(number, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
   for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
   std::vector<char*> args = pointers(argv);
   ::execvp(args[0], args.data());

@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +46,11 @@ class X11EventWait final : public EventWait {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_AddEventWatch(&X11EventWait::pushed, this);
     watched = this;
+    // Writing to a server that has just gone must fail, not end the process: its end is
+    // learnt when the connection is next read.
+    struct sigaction ignored {};
+    ignored.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignored, &previousPipe_);
     previousError_ = XSetErrorHandler(&X11EventWait::protocolError);
     previousIoError_ = XSetIOErrorHandler(&X11EventWait::ioError);
     XSetIOErrorExitHandler(display_, &X11EventWait::connectionLost, this);
@@ -60,6 +66,7 @@ class X11EventWait final : public EventWait {
     }
     // Once lost, Xlib is not called again: a call left behind by the thrown Lost may still
     // hold the display's lock.
+    sigaction(SIGPIPE, &previousPipe_, nullptr);
     ::close(wakeRead_);
     ::close(wakeWrite_);
   }
@@ -180,6 +187,7 @@ class X11EventWait final : public EventWait {
   bool windowGone_ = false;  // the thread of the connection only
   XErrorHandler previousError_ = nullptr;
   XIOErrorHandler previousIoError_ = nullptr;
+  struct sigaction previousPipe_ {};
 };
 
 }  // namespace
