@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -25,6 +26,12 @@ struct ProgramEnd {
   std::string message;
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
+  // The report as the screen shows it: "File not found at address 0A1C:02E4".
+  std::string report() const {
+    char location[16];
+    std::snprintf(location, sizeof location, "%04X:%04X", segment, offset);
+    return message + " at address " + location;
+  }
 
   // HandOver: the module file as found in the current directory.
   ModuleKind module = ModuleKind::HostExecutable;

@@ -1,6 +1,5 @@
 #include "services/platform.h"
 
-#include <cstdio>
 #include <string>
 
 namespace tupix {
@@ -28,10 +27,8 @@ void Platform::endOfProgram(bool restoreMode) {
 }
 
 void Platform::reportFatal(const ProgramEnd& end) {
-  char location[16];
-  std::snprintf(location, sizeof location, "%04X:%04X", end.segment, end.offset);
   screen_.lineEnd();
-  screen_.write(end.message + " at address " + location);
+  screen_.write(end.report());
   screen_.lineEnd();
   machine_.trace("fatal " + end.message);
 }
