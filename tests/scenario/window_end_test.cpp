@@ -16,6 +16,7 @@ namespace tupix {
 namespace {
 
 using namespace std::chrono_literals;
+using harness::kPatience;
 using harness::Process;
 using harness::readFile;
 using harness::readLines;
@@ -24,8 +25,6 @@ using harness::TempDir;
 #ifndef TUPIX_BINARY
 #define TUPIX_BINARY "tupix"
 #endif
-
-constexpr auto kPatience = 30s;  // generous: the machines running this are shared
 
 // A script whose first page is the animated scene: "+" starts it, and its tune plays for about
 // two seconds.

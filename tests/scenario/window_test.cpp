@@ -17,6 +17,7 @@ namespace tupix {
 namespace {
 
 using namespace std::chrono_literals;
+using harness::kPatience;
 using harness::Process;
 using harness::readFile;
 using harness::readLines;
@@ -25,8 +26,6 @@ using harness::TempDir;
 #ifndef TUPIX_BINARY
 #define TUPIX_BINARY "tupix"
 #endif
-
-constexpr auto kPatience = 30s;  // generous: the machines running this are shared
 
 // The colour number of an exact CGA colour; -1 for anything else.
 int colourNumber(std::uint32_t rgb) {

@@ -13,6 +13,10 @@
 
 namespace tupix::harness {
 
+// How long a window test waits for what it expects: generous, since the machines running the
+// tests are shared.
+inline constexpr std::chrono::seconds kPatience{30};
+
 // A program started in the background, killed if still running when this goes.
 class Process {
  public:
