@@ -1,7 +1,8 @@
 #include "flow/line_value.h"
 
-#include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "services/fatal_error.h"
@@ -102,11 +103,13 @@ std::optional<double> readDecimal(NumberText& in) {
   std::size_t firstFraction = fraction.find_first_not_of('0');
   if (firstWhole == std::string::npos && firstFraction == std::string::npos) return 0.0;
 
+  // The digits as one whole number scaled by a power of ten: no decimal point, so no locale
+  // can read it otherwise, and strtod rounds correctly on every platform we build for.
   std::string text =
-      (whole.empty() ? "0" : whole) + "." + fraction + "e" + std::to_string(exponent);
-  double value = 0;
-  std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
+      whole + fraction + "e" + std::to_string(exponent - static_cast<int>(fraction.size()));
+  errno = 0;
+  double value = std::strtod(text.c_str(), nullptr);
+  if (errno == ERANGE) {
     // Which way it left the range: the power of ten of the first significant digit.
     int magnitude = firstWhole != std::string::npos
                         ? exponent + static_cast<int>(whole.size() - firstWhole) - 1

@@ -23,6 +23,15 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, int weight) {
 
 }  // namespace
 
+FrameScaler::FrameScaler(PixelOrder order) {
+  for (std::size_t i = 0; i < palette_.size(); ++i) {
+    std::uint32_t rgb = kCgaColours[i];
+    if (order == PixelOrder::Rgba)
+      rgb = (rgb & 0x00FF00u) | (rgb >> 16 & 0xFFu) | (rgb & 0xFFu) << 16;
+    palette_[i] = kOpaque | rgb;
+  }
+}
+
 Placement placeAt43(int width, int height) {
   Placement place;
   if (static_cast<long>(width) * 3 > static_cast<long>(height) * 4) {
@@ -190,7 +199,7 @@ void FrameScaler::drawSpan(const Frame& frame, const PixelBuffer& out, int y, in
   const std::uint8_t* upper = frame.colours.data() + static_cast<std::size_t>(rowTap.first) * width;
   const std::uint8_t* lower =
       frame.colours.data() + static_cast<std::size_t>(rowTap.second) * width;
-  auto colour = [](std::uint8_t number) { return kOpaque | kCgaColours[number & 15]; };
+  auto colour = [this](std::uint8_t number) { return palette_[number & 15]; };
   auto across = [&](const std::uint8_t* row, const Tap& tap) {
     std::uint32_t left = colour(row[tap.first]);
     return tap.weight == 0 ? left : mix(left, colour(row[tap.second]), tap.weight);

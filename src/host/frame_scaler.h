@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -16,7 +17,13 @@ struct Placement {
 };
 Placement placeAt43(int width, int height);
 
-// Pixels to draw into: 0xFFRRGGBB values, `pitch` of them from one row to the next.
+// How a pixel's colour is laid out in its 32 bits.
+enum class PixelOrder {
+  Argb,  // 0xAARRGGBB values, as window surfaces take them
+  Rgba,  // bytes R, G, B, A in memory (0xAABBGGRR on a little-endian machine), as a canvas
+};
+
+// Pixels to draw into: `pitch` of them from one row to the next.
 struct PixelBuffer {
   std::uint32_t* pixels = nullptr;
   int width = 0;
@@ -40,6 +47,8 @@ struct OutputRect {
 // drew last, so that the next draw touches only the output that depends on changed pixels.
 class FrameScaler {
  public:
+  explicit FrameScaler(PixelOrder order = PixelOrder::Argb);
+
   // Draws `frame` into `out` and returns the parts drawn (none when nothing changed). All of
   // the output, bars included, is drawn the first time, when the size of the output or of the
   // frame changed, and after invalidate().
@@ -67,6 +76,7 @@ class FrameScaler {
   // Output columns [begin, end) of output row `y` of the picture area.
   void drawSpan(const Frame& frame, const PixelBuffer& out, int y, int begin, int end) const;
 
+  std::array<std::uint32_t, 16> palette_{};
   bool valid_ = false;
   int outWidth_ = 0;
   int outHeight_ = 0;

@@ -140,6 +140,23 @@ TEST(FrameScaler, BlendsRoundAsTheGraphicsDriversLinearFilterDoes) {
   }
 }
 
+TEST(FrameScaler, ForACanvasTheSamePictureComesInRgbaByteOrder) {
+  // Every colour against every other, so that blends of red and blue would show a swap.
+  Frame frame = frameOf(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) set(frame, x, y, (x + y * 3) % 16);
+  Output argb(101, 77);
+  Output rgba(101, 77);
+  FrameScaler(PixelOrder::Argb).draw(frame, argb.buffer());
+  FrameScaler(PixelOrder::Rgba).draw(frame, rgba.buffer());
+  for (int y = 0; y < 77; ++y)
+    for (int x = 0; x < 101; ++x) {
+      std::uint32_t a = argb.at(x, y);
+      std::uint32_t swapped = (a & 0xFF00FF00u) | (a >> 16 & 0xFFu) | (a & 0xFFu) << 16;
+      ASSERT_EQ(rgba.at(x, y), swapped) << x << "," << y;
+    }
+}
+
 TEST(FrameScaler, ASecondFrameDrawsJustWhatChangedAndLooksAsIfDrawnAfresh) {
   struct Case {
     int frameWidth, outWidth, outHeight;
