@@ -12,6 +12,7 @@
 #include "host/fatal_echo.h"
 #include "host/png.h"
 #include "host/sdl/quiet_stderr.h"
+#include "host/sdl/sdl_keys.h"
 #include "machine/program_end.h"
 
 namespace tupix {
@@ -202,7 +203,7 @@ void SdlHost::handle(const SDL_Event& event, KeyboardBuffer& keys) {
       pacer_.windowChanged();
       break;
     case SDL_KEYDOWN:
-      type(keys, translator_.keyDown(event.key.keysym, event.key.repeat != 0));
+      type(keys, translator_.keyDown(keyPressFor(event.key.keysym, event.key.repeat != 0)));
       break;
     case SDL_KEYUP:
       translator_.keyUp();

@@ -1,6 +1,8 @@
-#include "host/sdl/key_translator.h"
+#include "host/key_translator.h"
 
 #include <gtest/gtest.h>
+
+#include "host/sdl/sdl_keys.h"
 
 namespace tupix {
 namespace {
@@ -55,7 +57,7 @@ TEST(KeyTranslator, KeysBecomeThePcKeystrokes) {
   };
   for (const Press& press : presses) {
     KeyTranslator translator;
-    Typed typed = translator.keyDown(press.keysym, false);
+    Typed typed = translator.keyDown(keyPressFor(press.keysym, false));
     std::vector<Keystroke> keys = typed.keys;
     if (press.text) {
       Typed text = translator.text(press.text);
@@ -88,7 +90,7 @@ TEST(KeyTranslator, HostKeysAndCtrlBreakNeverTypeAKeystroke) {
            Case{key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL), false, HostAction::None, true},
        }) {
     KeyTranslator translator;
-    Typed typed = translator.keyDown(c.keysym, c.repeat);
+    Typed typed = translator.keyDown(keyPressFor(c.keysym, c.repeat));
     EXPECT_TRUE(typed.keys.empty());
     EXPECT_EQ(typed.action, c.action);
     EXPECT_EQ(typed.ctrlBreak, c.ctrlBreak);
@@ -98,7 +100,7 @@ TEST(KeyTranslator, HostKeysAndCtrlBreakNeverTypeAKeystroke) {
 
 TEST(KeyTranslator, TextAfterTheKeyIsReleasedIsTypedAgain) {
   KeyTranslator translator;
-  translator.keyDown(key(SDL_SCANCODE_X, 'x', KMOD_LALT), false);
+  translator.keyDown(keyPressFor(key(SDL_SCANCODE_X, 'x', KMOD_LALT), false));
   EXPECT_TRUE(translator.text("x").keys.empty());
   translator.keyUp();
   // Text that comes without a key (an input method): typed.
