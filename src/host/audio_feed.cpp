@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
+
+#include "host/synth.h"
 
 namespace tupix {
 
@@ -11,9 +12,15 @@ namespace {
 constexpr std::int64_t kBeepSamples = RealClock::kSampleRate * 60 / 1000;
 constexpr std::int64_t kBeepHalfPeriod = RealClock::kSampleRate / 1000 / 2;  // 1000 Hz
 constexpr std::int16_t kBeepLevel = 6000;
-// Requests come in bursts on some outputs; only a steady offset is corrected, by jumping.
-constexpr double kDriftSmoothing = 0.1;
-constexpr double kDriftLimit = 240;  // 5 ms
+// A block may start up to this much later than due before the blocks are moved up.
+constexpr std::int64_t kSlackLimit = 240;  // 5 ms
+// Judged by the least lateness over this many samples, so that one late request moves
+// nothing.
+constexpr std::int64_t kSlackWindow = RealClock::kSampleRate / 2;
+// How far beyond the clock a block may reach before it is moved back.
+constexpr std::int64_t kAheadTolerance = RealClock::kSampleRate / 100;  // 10 ms
+// Off by this much, the blocks are moved even while a sound plays.
+constexpr std::int64_t kFarOff = RealClock::kSampleRate / 4;
 
 }  // namespace
 
@@ -32,20 +39,41 @@ bool AudioFeed::beeping(std::int64_t index) const {
   return start >= 0 && index < start + kBeepSamples;
 }
 
-std::int64_t AudioFeed::fill(std::int16_t* out, std::size_t count) {
-  std::int64_t due = clock_.sampleAt(std::chrono::steady_clock::now()) - latency_;
+std::int64_t AudioFeed::fill(std::int16_t* out, std::size_t count, bool quiet,
+                             std::optional<RealClock::Time> playAt) {
+  std::int64_t due = clock_.sampleAt(playAt.value_or(std::chrono::steady_clock::now())) - latency_;
   if (!started_) {
     next_ = std::clamp(notAfter_, due - maxCatchUp_, due);
-    offset_ = due - next_;
     notAfter_ = INT64_MAX;
-    drift_ = 0;
+    leastSlack_ = INT64_MAX;
+    windowLeft_ = kSlackWindow;
     started_ = true;
-  } else {
-    drift_ += kDriftSmoothing * (static_cast<double>(next_ + offset_ - due) - drift_);
-    if (std::abs(drift_) > kDriftLimit) {
-      next_ -= static_cast<std::int64_t>(std::lround(drift_));
-      drift_ = 0;
-    }
+  }
+  // How far behind its due time this block starts. Below 0, a change the program makes on time
+  // would be heard late; well above, everything is heard later than it need be. Outputs ask in
+  // bursts at first and their clocks drift from ours: the blocks are moved only where nothing
+  // sounds, as a jump would be heard, unless they are far off.
+  std::int64_t slack = due - next_;
+  if (slack < 0 && (quiet || slack < -kFarOff)) {
+    next_ = due;
+    slack = 0;
+  }
+  // Whatever the output says of itself, nothing is rendered far ahead of what the program has
+  // done: a block asked for much too early (an output that has just started or resumed) starts
+  // earlier, and what was already rendered is silence. A little ahead only eats into the
+  // latency's margin for late changes.
+  std::int64_t latest = clock_.sampleAt(std::chrono::steady_clock::now()) - Synth::kLookAhead -
+                        static_cast<std::int64_t>(count);
+  if (next_ > latest + kAheadTolerance) {
+    next_ = latest;
+    slack = due - next_;
+  }
+  leastSlack_ = std::min(leastSlack_, slack);
+  windowLeft_ -= static_cast<std::int64_t>(count);
+  if (windowLeft_ <= 0) {
+    if (leastSlack_ > kSlackLimit && (quiet || leastSlack_ > kFarOff)) next_ += leastSlack_;
+    leastSlack_ = INT64_MAX;
+    windowLeft_ = kSlackWindow;
   }
   std::int64_t first = next_;
   next_ += static_cast<std::int64_t>(count);

@@ -23,13 +23,16 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, int weight) {
 
 }  // namespace
 
+std::uint32_t pixelColour(std::uint8_t colourNumber, PixelOrder order) {
+  std::uint32_t rgb = kCgaColours[colourNumber & 15];
+  if (order == PixelOrder::Rgba)
+    rgb = (rgb & 0x00FF00u) | (rgb >> 16 & 0xFFu) | (rgb & 0xFFu) << 16;
+  return kOpaque | rgb;
+}
+
 FrameScaler::FrameScaler(PixelOrder order) {
-  for (std::size_t i = 0; i < palette_.size(); ++i) {
-    std::uint32_t rgb = kCgaColours[i];
-    if (order == PixelOrder::Rgba)
-      rgb = (rgb & 0x00FF00u) | (rgb >> 16 & 0xFFu) | (rgb & 0xFFu) << 16;
-    palette_[i] = kOpaque | rgb;
-  }
+  for (std::size_t i = 0; i < palette_.size(); ++i)
+    palette_[i] = pixelColour(static_cast<std::uint8_t>(i), order);
 }
 
 Placement placeAt43(int width, int height) {

@@ -23,6 +23,9 @@ enum class PixelOrder {
   Rgba,  // bytes R, G, B, A in memory (0xAABBGGRR on a little-endian machine), as a canvas
 };
 
+// The opaque pixel value of a CGA colour number.
+std::uint32_t pixelColour(std::uint8_t colourNumber, PixelOrder order);
+
 // Pixels to draw into: `pitch` of them from one row to the next.
 struct PixelBuffer {
   std::uint32_t* pixels = nullptr;

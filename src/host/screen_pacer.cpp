@@ -75,6 +75,11 @@ ScreenPacer::Time ScreenPacer::due(Time time, Time limit) {
 
 const Frame* ScreenPacer::frameDue(Time time, Time limit) {
   if (due(time, limit) > time) return nullptr;
+  return frameNow(time);
+}
+
+const Frame* ScreenPacer::frameNow(Time time) {
+  if (!cga_) return nullptr;
   RenderOptions want = wanted(time);
   render(*cga_, want, frame_);
   shownGeneration_ = cga_->generation();

@@ -44,11 +44,16 @@ class ScreenPacer {
   // The frame to show at `time`, rendered, when one is due; nullptr otherwise. The host shows
   // it and then says what that cost with `shown`.
   const Frame* frameDue(Time time, Time limit);
+  // The frame to show at `time` whether or not one is due (a page's test driver wants each
+  // wait's screen as it is).
+  const Frame* frameNow(Time time);
   void shown(Duration cost);
 
   // How the picture last shown looked (for a screenshot of what the user sees).
   const RenderOptions& shownOptions() const { return shownOptions_; }
   const Cga* cga() const { return cga_; }
+  // The adapter's generation last shown.
+  std::uint64_t shownGeneration() const { return shownGeneration_; }
 
  private:
   struct Blinking {

@@ -92,12 +92,12 @@ std::int64_t sampleIndex(std::uint64_t clock) {
   return static_cast<std::int64_t>(clock * kSamplesNum / kClocksDen);
 }
 
-// A square wave above half the sample rate has nothing left once band-limited.
-bool audible(std::uint32_t divisor) {
+}  // namespace
+
+bool Synth::audible(std::uint32_t divisor) {
+  // A square wave above half the sample rate has nothing left once band-limited.
   return std::uint64_t{divisor} * Synth::kSampleRate > 2 * kClock;
 }
-
-}  // namespace
 
 Synth::Synth() : steps_(stepTable().rows[0].data()), slopes_(stepTable().slopes[0].data()) {}
 
@@ -230,7 +230,7 @@ void Synth::render(std::int16_t* out, std::size_t count) {
     const std::int64_t quiet = std::min(nextIndex_ - (kLookAhead - 1) - position_,
                                         static_cast<std::int64_t>(kWindow) - (position_ - base_));
     const auto run = static_cast<std::size_t>(std::min<std::int64_t>(
-        quiet, static_cast<std::int64_t>(std::min<std::size_t>(count, INT64_MAX))));
+        quiet, static_cast<std::int64_t>(std::min<std::uint64_t>(count, INT64_MAX))));
     const auto first = static_cast<std::size_t>(position_ - base_);
     for (std::size_t k = 0; k < run; ++k) {
       const std::size_t slot = first + k;

@@ -33,6 +33,8 @@ class Synth {
   void render(std::int16_t* out, std::size_t count);
   std::uint64_t position() const { return position_; }
 
+  // Whether the speaker at `divisor` (0: off) makes any sound that the output can carry.
+  static bool audible(std::uint32_t divisor);
   // The first sample at or after `tick`.
   static std::uint64_t sampleAt(Tick tick);
   // How many samples, from the first, are final once every change before `tick` is known.

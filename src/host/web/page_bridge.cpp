@@ -1,0 +1,93 @@
+#include "host/web/page_bridge.h"
+
+#include <emscripten.h>
+
+#include <string>
+
+// Everything here forwards to the page object that tupix_page.js puts on the module.
+
+EM_ASYNC_JS(void, tupix_page_wait, (double milliseconds),
+            { await Module.tupixPage.wait(milliseconds); });
+EM_JS(void, tupix_page_wake, (), { Module.tupixPage.wake(); });
+EM_JS(void, tupix_page_ended,
+      (const char* kind, int status, const char* module, int moduleLength, const char* report,
+       int reportLength),
+      {
+        Module.tupixPage.ended(UTF8ToString(kind), status, UTF8ToString(module, moduleLength),
+                               UTF8ToString(report, reportLength));
+      });
+EM_JS(void, tupix_page_draw,
+      (const void* pixels, int width, int height, int pitch, const int* rects, int count),
+      { Module.tupixPage.draw(pixels, width, height, pitch, rects, count); });
+EM_JS(void, tupix_page_event, (double tick, const char* line, int length),
+      { Module.tupixPage.event(tick, UTF8ToString(line, length)); });
+EM_JS(void, tupix_page_warn, (const char* text, int length),
+      { Module.tupixPage.warn(UTF8ToString(text, length)); });
+EM_JS(void, tupix_page_resume_audio, (), { Module.tupixPage.resumeAudio(); });
+EM_JS(void, tupix_page_suspend_audio, (), { Module.tupixPage.suspendAudio(); });
+EM_JS(void, tupix_page_toggle_fullscreen, (), { Module.tupixPage.toggleFullscreen(); });
+EM_JS(void, tupix_page_set_muted, (int muted), { Module.tupixPage.setMuted(muted != 0); });
+EM_JS(void, tupix_page_save_screenshot, (const void* pixels, int width, int height, int pitch),
+      { Module.tupixPage.saveScreenshot(pixels, width, height, pitch); });
+EM_JS(void, tupix_page_attach, (void* host), { Module.tupixPage.attach(host); });
+EM_JS(void, tupix_page_detach, (), { Module.tupixPage.detach(); });
+
+namespace tupix::page {
+
+void wait(double milliseconds) {
+  tupix_page_wait(milliseconds);
+}
+
+void wake() {
+  tupix_page_wake();
+}
+
+void ended(std::string_view kind, int status, std::string_view module, std::string_view report) {
+  std::string kindText(kind);
+  tupix_page_ended(kindText.c_str(), status, module.data(), static_cast<int>(module.size()),
+                   report.data(), static_cast<int>(report.size()));
+}
+
+void draw(const PixelBuffer& pixels, const OutputRect* rects, int count) {
+  static_assert(sizeof(OutputRect) == 4 * sizeof(int), "the page reads rectangles as 4 ints");
+  tupix_page_draw(pixels.pixels, pixels.width, pixels.height, pixels.pitch,
+                  reinterpret_cast<const int*>(rects), count);
+}
+
+void event(double tick, std::string_view line) {
+  tupix_page_event(tick, line.data(), static_cast<int>(line.size()));
+}
+
+void warn(std::string_view text) {
+  tupix_page_warn(text.data(), static_cast<int>(text.size()));
+}
+
+void resumeAudio() {
+  tupix_page_resume_audio();
+}
+
+void suspendAudio() {
+  tupix_page_suspend_audio();
+}
+
+void toggleFullscreen() {
+  tupix_page_toggle_fullscreen();
+}
+
+void setMuted(bool muted) {
+  tupix_page_set_muted(muted ? 1 : 0);
+}
+
+void saveScreenshot(const PixelBuffer& pixels) {
+  tupix_page_save_screenshot(pixels.pixels, pixels.width, pixels.height, pixels.pitch);
+}
+
+void attach(void* host) {
+  tupix_page_attach(host);
+}
+
+void detach() {
+  tupix_page_detach();
+}
+
+}  // namespace tupix::page

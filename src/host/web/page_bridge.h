@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "host/frame_scaler.h"
+
+namespace tupix::page {
+
+// The calls the program makes into the page that holds it (tupix_page.js answers them). Each
+// is a thin call into JavaScript; the page owns the canvas, the audio context and the buttons.
+
+// Sleeps until `milliseconds` have passed (never, when negative) or the page wakes the program
+// with wake() because something happened: a key, a resize, a button.
+void wait(double milliseconds);
+
+// The program is waiting and a key, a resize or a button happened: wait() returns.
+void wake();
+
+// The canvas: its size in device pixels, and the parts of `pixels` (RGBA) that changed.
+void draw(const PixelBuffer& pixels, const OutputRect* rects, int count);
+
+// A line of the run's event log ("T word fields"), for the page's own listeners.
+void event(double tick, std::string_view line);
+// A warning for the person at the page (the browser's console).
+void warn(std::string_view text);
+
+// The audio context, which the page starts at the first key (browsers allow sound only after a
+// gesture): resumed and suspended.
+void resumeAudio();
+void suspendAudio();
+
+void toggleFullscreen();
+void setMuted(bool muted);
+// Offers `frame`, at its native size, as a PNG to save.
+void saveScreenshot(const PixelBuffer& pixels);
+
+// The run is over: how (`kind`: "exit", "fatal", "handover", "idle"), its status, the module
+// the menu chose, the fatal report.
+void ended(std::string_view kind, int status, std::string_view module, std::string_view report);
+
+// The program attaches itself when it starts and detaches when its run is over; the page calls
+// the exported functions with `host` meanwhile.
+void attach(void* host);
+void detach();
+
+}  // namespace tupix::page

@@ -1,0 +1,39 @@
+# The program for a web page (configured with emcmake): tupix.js and tupix.wasm, with the page
+# (index.html, tupix_page.js, tupix_page.css) beside them in TUPIX_WEB_OUTPUT.
+set(TUPIX_WEB_DEMO "" CACHE PATH "The laid-out demo courseware to build into the page")
+set(TUPIX_WEB_OUTPUT ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page is put together")
+if(NOT EXISTS "${TUPIX_WEB_DEMO}/DATA")
+  message(FATAL_ERROR "TUPIX_WEB_DEMO must name a laid-out demo courseware (with DATA)")
+endif()
+
+set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/src/host/web)
+add_executable(tupix_web ${web_dir}/page_bridge.cpp ${web_dir}/web_host.cpp ${web_dir}/web_main.cpp)
+target_link_libraries(tupix_web PRIVATE tupix_flow tupix_host_live)
+set_target_properties(tupix_web PROPERTIES OUTPUT_NAME tupix SUFFIX .js
+                                           RUNTIME_OUTPUT_DIRECTORY ${TUPIX_WEB_OUTPUT})
+# The courseware's waits are loops that must yield to the browser: Asyncify, with exceptions
+# done in JavaScript (wasm exceptions and Asyncify do not mix in this toolchain).
+target_compile_options(tupix_web PRIVATE -fexceptions)
+target_compile_options(tupix_flow PRIVATE -fexceptions)
+target_compile_options(tupix_services PRIVATE -fexceptions)
+target_compile_options(tupix_machine PRIVATE -fexceptions)
+target_compile_options(tupix_host_live PRIVATE -fexceptions)
+set(web_exports _tupix_run _tupix_key_event _tupix_resized _tupix_audio_fill _tupix_toggle_mute
+                _tupix_screenshot _tupix_stop _malloc _free)
+list(JOIN web_exports "," web_exports)
+target_link_options(tupix_web PRIVATE
+  -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sMODULARIZE=1 -sEXPORT_NAME=createTupix -sENVIRONMENT=web -sINVOKE_RUN=0
+  -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_FUNCTIONS=${web_exports}
+  -sEXPORTED_RUNTIME_METHODS=ccall,FS,stringToUTF8
+  "SHELL:--embed-file ${TUPIX_WEB_DEMO}@/demo")
+set_property(TARGET tupix_web APPEND PROPERTY LINK_DEPENDS ${TUPIX_WEB_DEMO}/DATA)
+
+set(page_outputs)
+foreach(page_file index.html tupix_page.js tupix_page.css)
+  add_custom_command(OUTPUT ${TUPIX_WEB_OUTPUT}/${page_file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/page/${page_file} ${TUPIX_WEB_OUTPUT}/${page_file}
+    DEPENDS ${web_dir}/page/${page_file})
+  list(APPEND page_outputs ${TUPIX_WEB_OUTPUT}/${page_file})
+endforeach()
+add_custom_target(tupix_web_page ALL DEPENDS ${page_outputs})

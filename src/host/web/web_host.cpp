@@ -1,0 +1,285 @@
+#include "host/web/web_host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "host/synth.h"
+#include "host/web/page_bridge.h"
+#include "machine/program_end.h"
+#include "machine/render.h"
+
+namespace tupix {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr RealClock::Time kNoDeadline = RealClock::Time::max();
+// Browsers do not tell a page its display's rate; nearly every display runs at 60 Hz.
+constexpr std::chrono::nanoseconds kFrameInterval{1000000000 / 60};
+// The page's audio callback asks for a block of samples a while before it is heard (its lead);
+// the block's last sample is then at least a margin behind the clock, so that a change the
+// program makes late (timers of a busy page fire late) still lands on its sample. The margin
+// starts at 25 ms and grows each time a change comes too late for it.
+constexpr std::int64_t kFirstMargin = RealClock::kSampleRate / 40;
+constexpr std::int64_t kMarginStep = RealClock::kSampleRate / 100;
+constexpr std::int64_t kLargestMargin = RealClock::kSampleRate / 5;
+// Until the page has said how far ahead it asks.
+constexpr std::int64_t kFirstLatency = RealClock::kSampleRate / 20;
+// A tone that starts while the audio context is suspended waits for the context to resume; up
+// to this much of it is played late rather than lost.
+constexpr std::int64_t kResumeCatchUp = RealClock::kSampleRate / 10;
+// A second of silence, and the audio context is suspended: it costs CPU while it runs.
+constexpr std::int64_t kQuietBeforeSuspend = RealClock::kSampleRate;
+
+}  // namespace
+
+WebHost::WebHost(Settings settings)
+    : settings_(settings),
+      pacer_(kFrameInterval),
+      feed_(clock_, kFirstLatency),
+      lateMargin_(kFirstMargin) {
+  feed_.setMuted(settings_.mute);
+  feed_.setSource([this](std::int64_t first, std::int16_t* out, std::size_t count) {
+    sound_.fill(first, out, count);
+  });
+  page::attach(this);
+}
+
+WebHost::~WebHost() {
+  page::detach();
+}
+
+void WebHost::start(const Cga& display) {
+  clock_.restart();
+  feed_.restart();
+  pacer_.attach(display, clock_.start());
+}
+
+void WebHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
+  (void)emptySince;  // a page waits for its user as long as it takes
+  drainKeys(keys);
+  endIfStopped();
+  Time limit = until == kNever ? kNoDeadline : clock_.timeOf(until);
+  presentIfDue(limit);
+  if (!keys.empty()) return;
+  waitUntil(std::min(limit, presentationDue(limit)));
+  drainKeys(keys);
+  endIfStopped();
+}
+
+void WebHost::sleepUntil(KeyboardBuffer& keys, Tick tick) {
+  Time target = clock_.timeOf(tick);
+  // The page keeps answering while a tone runs out.
+  while (true) {
+    drainKeys(keys);
+    endIfStopped();
+    if (clock_.now() >= tick) break;
+    presentIfDue(target);
+    waitUntil(std::min(target, presentationDue(target)));
+  }
+}
+
+void WebHost::trace(Tick tick, std::string_view event) {
+  if (settings_.reportEvents) page::event(static_cast<double>(tick), event);
+}
+
+void WebHost::warn(std::string_view text) {
+  page::warn(text);
+}
+
+void WebHost::speaker(Tick tick, std::uint32_t divisor) {
+  // A change that comes after its sound was rendered is heard late: the program runs later
+  // than the margin allows (a busy machine), so the margin grows.
+  auto at = static_cast<std::int64_t>(Synth::sampleAt(tick));
+  if (audio_ == Audio::Running && at < renderedTo_)
+    lateMargin_ = std::min(lateMargin_ + (renderedTo_ - at) + kMarginStep, kLargestMargin);
+  bool wasSounding = Synth::audible(divisor_);
+  divisor_ = divisor;
+  // Silent tones set a wave above hearing: silence, for the output as for the ear.
+  bool sounding = Synth::audible(divisor);
+  if (wasSounding && !sounding) silentFrom_ = tick;
+  sound_.change(tick, divisor, audio_ == Audio::Running);
+  if (sounding) resumeSound(tick);
+}
+
+void WebHost::resumeSound(Tick from) {
+  if (audio_ != Audio::Suspended || feed_.muted()) return;
+  audio_ = Audio::Running;
+  quietSamples_ = 0;
+  feed_.restart(static_cast<std::int64_t>(Synth::sampleAt(from)), kResumeCatchUp);
+  page::resumeAudio();
+}
+
+void WebHost::screenWaiting(const Cga& cga) {
+  (void)cga;
+  if (!settings_.reportEvents) return;
+  // A test driver compares each wait's screen: it is drawn as it is, held back or not.
+  ++waits_;
+  present(pacer_.frameNow(Clock::now()), Clock::now());
+  page::event(static_cast<double>(now()), "shown " + std::to_string(waits_));
+}
+
+void WebHost::ended(const Cga& cga, const ProgramEnd& end) {
+  (void)end;
+  // The last screen stays on the canvas: shown as soon as the pacer allows.
+  while (!canvas_.empty() && pacer_.shownGeneration() != cga.generation()) {
+    Time due = presentationDue(kNoDeadline);
+    if (due > Clock::now()) waitUntil(due);
+    presentIfDue(kNoDeadline);
+  }
+  if (settings_.reportEvents) page::event(static_cast<double>(now()), "screen shown");
+}
+
+ModuleRoute WebHost::routeModule(const std::filesystem::path& file, bool dosProgram) {
+  (void)file;
+  (void)dosProgram;
+  ModuleRoute route;
+  route.kind = ModuleRoute::Kind::Native;
+  return route;
+}
+
+bool WebHost::keyEvent(bool down, const char* code, const char* key, std::uint32_t modifiers,
+                       bool repeat) {
+  Typed typed = keyboard_.event(down, code, key, modifiers, repeat);
+  if (!DomKeyboard::took(typed)) return false;
+  typed_.push_back(typed);
+  switch (typed.action) {
+    case HostAction::ToggleFullscreen:
+      page::toggleFullscreen();  // inside the key's event: browsers allow it only there
+      break;
+    case HostAction::Screenshot:
+      screenshot();
+      break;
+    case HostAction::ToggleMute:
+      toggleMute();
+      break;
+    case HostAction::None:
+      break;
+  }
+  page::wake();
+  return true;
+}
+
+void WebHost::drainKeys(KeyboardBuffer& keys) {
+  for (const Typed& typed : typed_) {
+    for (Keystroke key : typed.keys)
+      if (!keys.push(key)) {
+        feed_.beep();  // the BIOS refuses a 16th keystroke
+        resumeSound(now());
+      }
+    if (typed.ctrlBreak) keys.ctrlBreak();
+  }
+  typed_.clear();
+}
+
+void WebHost::stop() {
+  stopAsked_ = true;
+  page::wake();
+}
+
+void WebHost::endIfStopped() {
+  if (!stopAsked_ || stopThrown_) return;
+  stopThrown_ = true;
+  ProgramEnd end;
+  end.kind = ProgramEnd::Kind::Exit;
+  end.status = 0;
+  throw end;
+}
+
+void WebHost::waitUntil(Time deadline) {
+  if (deadline == kNoDeadline) {
+    page::wait(-1);
+    return;
+  }
+  auto remaining = deadline - Clock::now();
+  if (remaining <= Clock::duration::zero()) return;
+  // Whole milliseconds, rounded up: never wake before the deadline.
+  page::wait(static_cast<double>(std::chrono::ceil<std::chrono::milliseconds>(remaining).count()));
+}
+
+void WebHost::resized(int width, int height) {
+  canvasWidth_ = std::max(width, 0);
+  canvasHeight_ = std::max(height, 0);
+  canvas_.assign(static_cast<std::size_t>(canvasWidth_) * static_cast<std::size_t>(canvasHeight_),
+                 0);
+  scaler_.invalidate();
+  pacer_.windowChanged();
+  page::wake();
+}
+
+WebHost::Time WebHost::presentationDue(Time limit) {
+  return pacer_.due(Clock::now(), limit);
+}
+
+void WebHost::presentIfDue(Time limit) {
+  if (canvas_.empty()) return;
+  Time time = Clock::now();
+  present(pacer_.frameDue(time, limit), time);
+}
+
+void WebHost::present(const Frame* frame, Time since) {
+  if (!frame || canvas_.empty()) return;
+  PixelBuffer out{canvas_.data(), canvasWidth_, canvasHeight_, canvasWidth_};
+  const std::vector<OutputRect>& drawn = scaler_.draw(*frame, out);
+  if (!drawn.empty()) page::draw(out, drawn.data(), static_cast<int>(drawn.size()));
+  pacer_.shown(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - since));
+}
+
+bool WebHost::fillAudio(std::int16_t* out, int count, double lead, double& first) {
+  if (count <= 0 || audio_ == Audio::Suspended) return false;
+  if (audio_ == Audio::None) {
+    audio_ = Audio::Running;
+    feed_.restart();
+  }
+  auto samples = static_cast<std::size_t>(count);
+  // A block is heard `lead` from now; its last sample must be behind the clock by the margin
+  // for late changes, so the latency covers the largest lead of late plus the block.
+  auto leadSamples = static_cast<std::int64_t>(std::max(lead, 0.0) * RealClock::kSampleRate / 1000);
+  leadThisSecond_ = std::max(leadThisSecond_, leadSamples);
+  leadSamplesLeft_ -= count;
+  if (leadSamplesLeft_ <= 0) {
+    leadLastSecond_ = leadThisSecond_;
+    leadThisSecond_ = leadSamples;
+    leadSamplesLeft_ = RealClock::kSampleRate;
+  }
+  feed_.setLatency(std::max(leadThisSecond_, leadLastSecond_) + count + lateMargin_);
+  // Silent for a while: what the feed renders now, behind the clock, is silence too.
+  bool settled =
+      !Synth::audible(divisor_) &&
+      static_cast<std::int64_t>(Synth::sampleAt(now())) >
+          static_cast<std::int64_t>(Synth::sampleAt(silentFrom_)) + feed_.latency() + lateMargin_;
+  Time playAt = Clock::now() + std::chrono::microseconds(std::llround(std::max(lead, 0.0) * 1000));
+  std::int64_t start = feed_.fill(out, samples, settled, playAt);
+  first = static_cast<double>(start);
+  std::int64_t end = start + count;
+  renderedTo_ = std::max(renderedTo_, end);
+  bool quiet = feed_.muted() ||
+               (!Synth::audible(divisor_) &&
+                end > static_cast<std::int64_t>(Synth::sampleAt(silentFrom_)) + Synth::kLookAhead &&
+                !feed_.beeping(end));
+  quietSamples_ = quiet ? quietSamples_ + count : 0;
+  if (quietSamples_ < kQuietBeforeSuspend) return true;
+  audio_ = Audio::Suspended;
+  return false;
+}
+
+void WebHost::toggleMute() {
+  bool mute = !feed_.muted();
+  feed_.setMuted(mute);
+  page::setMuted(mute);
+  if (!mute && Synth::audible(divisor_)) resumeSound(now());
+}
+
+void WebHost::screenshot() {
+  if (!pacer_.attached()) return;
+  Frame shot;
+  render(*pacer_.cga(), pacer_.shownOptions(), shot);
+  // At the native size, in the 16 colours: the picture the window's screenshot saves.
+  std::vector<std::uint32_t> pixels(shot.colours.size());
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = pixelColour(shot.colours[i], PixelOrder::Rgba);
+  page::saveScreenshot(PixelBuffer{pixels.data(), shot.width, shot.height, shot.width});
+}
+
+}  // namespace tupix

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/audio_feed.h"
+#include "host/frame_scaler.h"
+#include "host/key_translator.h"
+#include "host/live_sound.h"
+#include "host/real_clock.h"
+#include "host/screen_pacer.h"
+#include "host/web/dom_keys.h"
+#include "machine/host.h"
+
+namespace tupix {
+
+// The PC in a browser tab: the display on the page's canvas, keys from the page's keyboard
+// events, the speaker through Web Audio, time from the page's clock. Waiting yields to the
+// browser until the next moment that matters or the next key, so a page at rest costs
+// nothing. Every browser-facing call goes through the page bridge.
+class WebHost : public Host {
+ public:
+  struct Settings {
+    bool mute = false;
+    bool reportEvents = false;  // the event log and frame reports go to the page
+  };
+
+  explicit WebHost(Settings settings);
+  ~WebHost() override;
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  void start(const Cga& display) override;
+  Tick now() const override { return clock_.now(); }
+  void idle(KeyboardBuffer& keys, Tick until, Tick emptySince) override;
+  void sleepUntil(KeyboardBuffer& keys, Tick tick) override;
+  void trace(Tick tick, std::string_view event) override;
+  void speaker(Tick tick, std::uint32_t divisor) override;
+  void warn(std::string_view text) override;
+  void screenWaiting(const Cga& cga) override;
+  void ended(const Cga& cga, const ProgramEnd& end) override;
+  // No program can be started from a page: whatever the module file is, the run ends with
+  // the hand-over and the page says which module the menu chose.
+  ModuleRoute routeModule(const std::filesystem::path& file, bool dosProgram) override;
+
+  // From the page. A key event (see dom_keys.h); true when the program took the key, and the
+  // browser's own action for it is to be prevented.
+  bool keyEvent(bool down, const char* code, const char* key, std::uint32_t modifiers, bool repeat);
+  // The canvas now has `width` x `height` device pixels.
+  void resized(int width, int height);
+  // The audio output wants `count` samples, to be heard `lead` milliseconds from now; `first`
+  // receives the index of the first. False when the output may be suspended: nothing will
+  // sound until the program says so.
+  bool fillAudio(std::int16_t* out, int count, double lead, double& first);
+  void toggleMute();
+  void screenshot();
+  // Ends the run, as Exit does, at its next wait.
+  void stop();
+
+ private:
+  using Time = RealClock::Time;
+
+  void drainKeys(KeyboardBuffer& keys);
+  void endIfStopped();
+  // Waits until `deadline` or until the page wakes the program.
+  void waitUntil(Time deadline);
+  void presentIfDue(Time limit);
+  void present(const Frame* frame, Time since);
+  Time presentationDue(Time limit);
+  void resumeSound(Tick from);
+
+  Settings settings_;
+  RealClock clock_;
+  ScreenPacer pacer_;
+  FrameScaler scaler_{PixelOrder::Rgba};
+  std::vector<std::uint32_t> canvas_;
+  int canvasWidth_ = 0;
+  int canvasHeight_ = 0;
+
+  DomKeyboard keyboard_;
+  std::vector<Typed> typed_;  // keys from the page not yet given to the machine
+  bool stopAsked_ = false;
+  bool stopThrown_ = false;
+
+  enum class Audio { None, Running, Suspended };
+  Audio audio_ = Audio::None;
+  LiveSound sound_;
+  AudioFeed feed_;
+  std::uint32_t divisor_ = 0;  // the speaker's last setting
+  Tick silentFrom_ = 0;        // the tick it last went off
+  std::int64_t quietSamples_ = 0;
+  // The output's lead, the most of this second and of the last: what the latency must cover.
+  std::int64_t leadThisSecond_ = 0;
+  std::int64_t leadLastSecond_ = 0;
+  std::int64_t leadSamplesLeft_ = 0;
+  std::int64_t lateMargin_;      // see kFirstMargin
+  std::int64_t renderedTo_ = 0;  // the samples before it are with the output
+
+  std::uint64_t waits_ = 0;  // reported to the page with each one's screen
+};
+
+}  // namespace tupix

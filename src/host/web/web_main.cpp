@@ -1,0 +1,87 @@
+// The program in a web page: the page calls these functions (tupix_page.js), and the run
+// calls back into the page through the page bridge.
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <string>
+
+#include "flow/run.h"
+#include "host/web/page_bridge.h"
+#include "host/web/web_host.h"
+#include "machine/machine.h"
+#include "machine/program_end.h"
+
+namespace {
+
+using tupix::ProgramEnd;
+
+const char* kindName(ProgramEnd::Kind kind) {
+  switch (kind) {
+    case ProgramEnd::Kind::Exit:
+      return "exit";
+    case ProgramEnd::Kind::Fatal:
+      return "fatal";
+    case ProgramEnd::Kind::HandOver:
+      return "handover";
+    case ProgramEnd::Kind::Idle:
+      return "idle";
+  }
+  return "exit";
+}
+
+tupix::WebHost& hostOf(void* host) {
+  return *static_cast<tupix::WebHost*>(host);
+}
+
+}  // namespace
+
+// Bits of tupix_run's `flags`.
+constexpr int kRunMuted = 1;
+constexpr int kRunReportEvents = 2;
+
+extern "C" {
+
+// Runs the courseware in `folder` of the page's file system to its end, which the page is
+// told; returns the exit status. The page runs one at a time.
+EMSCRIPTEN_KEEPALIVE int tupix_run(const char* folder, int flags) {
+  tupix::WebHost::Settings settings;
+  settings.mute = (flags & kRunMuted) != 0;
+  settings.reportEvents = (flags & kRunReportEvents) != 0;
+  tupix::WebHost host(settings);
+  tupix::Machine machine(host, folder);
+  tupix::Courseware cw(machine);
+  ProgramEnd end = tupix::runCourseware(cw);
+  std::string report = end.kind == ProgramEnd::Kind::Fatal ? end.report() : std::string();
+  tupix::page::ended(kindName(end.kind), end.status, end.moduleName, report);
+  return end.status;
+}
+
+EMSCRIPTEN_KEEPALIVE int tupix_key_event(void* host, int down, const char* code, const char* key,
+                                         std::uint32_t modifiers, int repeat) {
+  return hostOf(host).keyEvent(down != 0, code, key, modifiers, repeat != 0) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void tupix_resized(void* host, int width, int height) {
+  hostOf(host).resized(width, height);
+}
+
+EMSCRIPTEN_KEEPALIVE int tupix_audio_fill(void* host, std::int16_t* out, int count, double lead,
+                                          double* first) {
+  return hostOf(host).fillAudio(out, count, lead, *first) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void tupix_toggle_mute(void* host) {
+  hostOf(host).toggleMute();
+}
+
+// The page wants the run over (to start another courseware): it ends at its next wait.
+EMSCRIPTEN_KEEPALIVE void tupix_stop(void* host) {
+  hostOf(host).stop();
+}
+
+EMSCRIPTEN_KEEPALIVE void tupix_screenshot(void* host) {
+  hostOf(host).screenshot();
+}
+
+}  // extern "C"

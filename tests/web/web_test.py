@@ -1,0 +1,364 @@
+"""The browser build in headless Chromium, against the native program run headless on the same
+keys: the same screens pixel for pixel, the same events, the same tune.
+
+Run by CTest with TUPIX_WEB_DIR (the built page), TUPIX_BINARY (the native program) and
+TUPIX_DEMO_DIR (the laid-out demo courseware) in the environment."""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import wave
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+
+WEB_DIR = os.environ.get("TUPIX_WEB_DIR", "")
+TUPIX = os.environ.get("TUPIX_BINARY", "")
+DEMO = os.environ.get("TUPIX_DEMO_DIR", "")
+# The canvas of the tests: whole multiples of both native widths across, so that the centre
+# of every native pixel's area on the canvas shows that pixel unblended.
+CANVAS = (1280, 960)
+# Events of the page that a trace file does not have, and trace events the page does not make.
+PAGE_ONLY = ("shown", "screen")
+TRACE_ONLY = ("dump",)
+
+
+def read_png(path):
+    """The pixels of an 8-bit RGB or RGBA PNG as rows of 0xRRGGBB."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and colour in (2, 6) and interlace == 0, (path, header)
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc
+                                      else corner)) & 255
+        rows.append([line[x] << 16 | line[x + 1] << 8 | line[x + 2]
+                     for x in range(0, stride, channels)])
+        previous = line
+    return rows
+
+
+def dump_cursor(text_path):
+    """The cursor cell (row, column, columns) of a text-mode dump when it is visible."""
+    first = open(text_path, encoding="utf-8").readline().split()
+    if first[1] == "4" or first[-1] != "visible":
+        return None
+    row, column = (int(v) - 1 for v in first[4].split(","))  # counted from 1
+    return row, column, int(first[2].split("x")[0])
+
+
+def run_native(folder, keys, extra=()):
+    """Runs the native program headless in a copy of `folder`; its dumps, trace and WAV."""
+    out = tempfile.mkdtemp(prefix="tupix-native-")
+    work = os.path.join(out, "courseware")
+    shutil.copytree(folder, work)
+    for module in ("TUPIX.EXE", "NUMO.EXE", "RIV.EXE"):
+        # Modules that end at once: a hand-over leaves the screen and the events as they were.
+        path = os.path.join(work, module)
+        if os.path.exists(path):
+            with open(path, "w") as f:
+                f.write("#!/bin/sh\nexit 0\n")
+            os.chmod(path, 0o755)
+    subprocess.run([TUPIX, "--video=none", "--keys=" + keys, "--dump=" + out + "/dumps",
+                    "--trace=" + out + "/trace", "--wav=" + out + "/speaker.wav",
+                    "--idle-limit=3000", *extra], cwd=work, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=browser.PATIENCE)
+    dumps = sorted(f[:-4] for f in os.listdir(out + "/dumps") if f.endswith(".png"))
+    trace = open(out + "/trace").read().splitlines()
+    return out, [os.path.join(out, "dumps", d) for d in dumps], trace
+
+
+def event_words(lines, skip):
+    """Event lines without their ticks, leaving out the words in `skip`."""
+    words = [line.split(" ", 1)[1] for line in lines]
+    return [w for w in words if w.split(" ")[0] not in skip]
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = browser.StaticServer(WEB_DIR)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+
+    def setUp(self):
+        self.browser = browser.Browser()
+        self.addCleanup(self.browser.close)
+        self.scratch = tempfile.mkdtemp(prefix="tupix-web-test-")
+        self.addCleanup(shutil.rmtree, self.scratch, True)
+
+    def open_page(self):
+        self.browser.navigate(self.server.url("index.html?test&size=%dx%d" % CANVAS))
+        self.browser.wait_for("window.tupixTest && tupixTest.events.length > 0", "the program")
+
+    def wait_shown(self, n):
+        self.browser.wait_for("tupixTest.events.some(e => e.endsWith(' shown %d'))" % n,
+                              "screen %d on the canvas" % n)
+
+    def wait_ended(self):
+        return self.browser.wait_for("tupixTest.ended", "the end of the run")
+
+    def events(self):
+        return self.browser.evaluate("tupixTest.events")
+
+    def canvas_native(self, width, height, shot):
+        """The canvas with its scaling undone: the centre of each native pixel's area. `shot`:
+        the canvas as the page kept it at that wait; None: as it is now."""
+        return self.browser.evaluate("""(() => {
+            const c = document.querySelector('#screen');
+            const shot = %s;
+            const d = (shot || c.getContext('2d').getImageData(0, 0, c.width, c.height)).data;
+            let pw = c.width, ph = c.height;
+            if (c.width * 3 > c.height * 4) pw = Math.round(c.height * 4 / 3);
+            else ph = Math.round(c.width * 3 / 4);
+            const px = Math.floor((c.width - pw) / 2), py = Math.floor((c.height - ph) / 2);
+            const rows = [];
+            for (let y = 0; y < %d; ++y) {
+              const row = [];
+              const cy = py + Math.floor((y + 0.5) * ph / %d);
+              for (let x = 0; x < %d; ++x) {
+                const cx = px + Math.floor((x + 0.5) * pw / %d);
+                const i = (cy * c.width + cx) * 4;
+                row.push(d[i] << 16 | d[i + 1] << 8 | d[i + 2]);
+              }
+              rows.push(row);
+            }
+            return rows;
+          })()""" % ("tupixTest.shots[%d]" % shot if shot else "null", height, height, width,
+                      width))
+
+    def assert_canvas_shows(self, dump, what, shot=None):
+        expected = read_png(dump + ".png")
+        height, width = len(expected), len(expected[0])
+        shown = self.canvas_native(width, height, shot)
+        cursor = dump_cursor(dump + ".txt")
+        cell = width // cursor[2] if cursor else 0
+        wrong = []
+        for y in range(height):
+            for x in range(width):
+                # The dump has no cursor; the page shows it in its blink phase.
+                if cursor and y // 8 == cursor[0] and x // cell == cursor[1]:
+                    continue
+                if shown[y][x] != expected[y][x]:
+                    wrong.append((x, y, "%06x" % shown[y][x], "%06x" % expected[y][x]))
+        rows = sorted({y for _, y, _, _ in wrong})
+        self.assertEqual(wrong[:5], [], "%s: %d native pixels differ from %s, in rows %s"
+                         % (what, len(wrong), os.path.basename(dump), rows[:20]))
+
+    def load_folder(self, folder):
+        """Chooses `folder` with the page's "Open courseware" button, as a user would, and
+        waits for the run of it to start."""
+        runs = self.browser.evaluate("tupixTest.runs")
+        document = self.browser.call("DOM.getDocument")["root"]["nodeId"]
+        node = self.browser.call("DOM.querySelector", nodeId=document,
+                                 selector="#folder")["nodeId"]
+        self.browser.call("DOM.setFileInputFiles", nodeId=node, files=[folder])
+        self.browser.wait_for("tupixTest.runs > %d" % runs, "the run of the chosen folder")
+
+
+class DemoInTheBrowser(PageTest):
+    def test_every_page_is_the_native_screen_and_the_events_are_the_same(self):
+        keys = ["+"] * 7
+        _, dumps, trace = run_native(DEMO, " ".join(keys))
+        self.open_page()
+        for n, key in enumerate(keys, start=1):
+            self.wait_shown(n)
+            self.assert_canvas_shows(dumps[n - 1], "screen %d" % n, n)
+            self.browser.key(key)
+        end = self.wait_ended()
+        self.browser.wait_for("tupixTest.events.some(e => e.endsWith(' screen shown'))",
+                              "the last screen")
+        self.assertEqual(end["kind"], "handover")
+        self.assertEqual(end["module"], "NUMO.EXE")
+        self.assert_canvas_shows(dumps[-1], "the last screen")
+        self.assertEqual(event_words(self.events(), PAGE_ONLY), event_words(trace, TRACE_ONLY))
+        text = self.browser.evaluate("document.getElementById('ended-text').textContent")
+        self.assertIn("NUMO.EXE", text)
+        self.assertIn("do not run in a browser", text)
+
+    def test_exit_from_the_menu_ends_the_page_and_it_starts_again(self):
+        self.open_page()
+        self.wait_shown(1)
+        for key in ("Escape", " ", " ", " ", "Enter"):
+            self.browser.key(key)
+        end = self.wait_ended()
+        self.assertEqual((end["kind"], end["status"]), ("exit", 0))
+        self.assertFalse(self.browser.evaluate("document.getElementById('ended').hidden"))
+        self.browser.evaluate("document.getElementById('again').click()")
+        self.wait_shown(1)
+        self.assertTrue(self.browser.evaluate("document.getElementById('ended').hidden"))
+
+    def test_the_animations_tune_is_the_native_one_to_the_sample(self):
+        keys = ["+"] * 5
+        out, _, trace = run_native(DEMO, " ".join(keys))
+        native = native_onsets(os.path.join(out, "speaker.wav"))
+        self.open_page()
+        for n, key in enumerate(keys, start=1):
+            self.wait_shown(n)
+            self.browser.key(key)
+        # The animation's first wait, before its first frame: the tune plays during the cycle.
+        self.wait_shown(6)
+        self.browser.key("+")
+        self.wait_shown(7)
+        tones = [e.split(" ") for e in self.events() if " tone " in e]
+        blocks = self.browser.wait_for(
+            "tupixTest.audio.length && tupixTest.audio[tupixTest.audio.length - 1].first > %d"
+            " && tupixTest.audio" % (int(tones[-1][0]) * 2048 * 48000 // 1193180 + 24000),
+            "the tune's samples")
+        page = page_onsets(blocks)
+        self.assertEqual(len(page), 8, page)
+        self.assertEqual(len(native), 8, native)
+        page_gaps = [b - a for a, b in zip(page, page[1:])]
+        native_gaps = [b - a for a, b in zip(native, native[1:])]
+        # 157 ticks apart: 12935.1 samples, the edge landing one sample either side.
+        for gap, native_gap in zip(page_gaps, native_gaps):
+            self.assertLessEqual(abs(gap - native_gap), 1, (page_gaps, native_gaps))
+        # The eight frequencies, from the trace and from the samples.
+        self.assertEqual([t[2:] for t in tones if t[2] != "0"][:8],
+                         [t.split(" ")[2:] for t in trace if " tone " in t and
+                          t.split(" ")[2] != "0"][:8])
+        for onset, tone in zip(page, [t for t in tones if t[2] != "0"]):
+            self.assertAlmostEqual(measured_frequency(blocks, onset), float(tone[2]),
+                                   delta=float(tone[2]) * 0.01,
+                                   msg="tone at %d of %s; blocks %s" % (onset, tone, [
+                                       (int(b["first"]), round(b["lead"], 1)) for b in blocks
+                                       if onset - 2048 < b["first"] < onset + 4096]))
+
+
+class OwnCourseware(PageTest):
+    def own_copy(self, leave_out=()):
+        """The demo in another letter case, with its welcome text changed, and the files in
+        `leave_out` missing."""
+        folder = os.path.join(self.scratch, "mine")
+        os.mkdir(folder)
+        for name in os.listdir(DEMO):
+            if name in leave_out:
+                continue
+            target = name.lower() if name != "DATA" else "Data"
+            shutil.copy(os.path.join(DEMO, name), os.path.join(folder, target))
+        script = open(os.path.join(folder, "Data"), "rb").read()
+        self.assertIn(b"Welcome!", script)
+        open(os.path.join(folder, "Data"), "wb").write(script.replace(b"Welcome!", b"Bonjour!"))
+        return folder
+
+    def test_a_folder_of_ones_own_is_loaded_and_shown(self):
+        folder = self.own_copy()
+        _, dumps, _ = run_native(folder, "+ +")
+        self.open_page()
+        self.wait_shown(1)
+        self.load_folder(folder)
+        for n in (1, 2):
+            self.wait_shown(n)
+            self.assert_canvas_shows(dumps[n - 1], "own screen %d" % n, n)
+            self.browser.key("+")
+        self.wait_shown(3)
+        self.assert_canvas_shows(dumps[2], "own screen 3", 3)
+
+    def test_a_missing_picture_gives_the_native_report(self):
+        folder = self.own_copy(leave_out=("THIM2.B",))
+        _, dumps, trace = run_native(folder, "")
+        self.open_page()
+        self.wait_shown(1)
+        self.load_folder(folder)
+        end = self.browser.wait_for("tupixTest.ended && tupixTest.ended.kind === 'fatal' &&"
+                                    " tupixTest.ended", "the fatal report")
+        self.browser.wait_for("tupixTest.events.some(e => e.endsWith(' screen shown'))",
+                              "the report on the canvas")
+        fatal = [t.split(" ", 2)[2] for t in trace if t.split(" ")[1] == "fatal"]
+        self.assertEqual(len(fatal), 1, trace)
+        self.assertTrue(end["report"].startswith(fatal[0] + " at address "), end)
+        self.assertEqual(event_words(self.events(), PAGE_ONLY), event_words(trace, TRACE_ONLY))
+        self.assert_canvas_shows(dumps[-1], "the report")
+        self.assertIn(end["report"],
+                      self.browser.evaluate("document.getElementById('ended-text').textContent"))
+
+
+# ---- The tune ----
+THRESHOLD = 2000  # the square wave is at 8192: ringing and silence stay far below
+
+
+def onsets(samples, first=0):
+    """Sample indices where a tone starts: the first loud sample after a pause of 5 ms."""
+    found, quiet = [], 10 ** 9
+    for i, value in enumerate(samples):
+        if abs(value) >= THRESHOLD:
+            if quiet >= 240:
+                found.append(first + i)
+            quiet = 0
+        else:
+            quiet += 1
+    return found
+
+
+def native_onsets(path):
+    with wave.open(path) as w:
+        frames = w.readframes(w.getnframes())
+    samples = struct.unpack("<%dh" % (len(frames) // 2), frames)
+    return onsets(samples)
+
+
+def page_samples(blocks):
+    """The page's recorded samples as one run from the first block's index."""
+    start = int(blocks[0]["first"])
+    out = []
+    for block in blocks:
+        at = int(block["first"]) - start
+        if at > len(out):
+            out.extend([0] * (at - len(out)))
+        out[at:at + len(block["samples"])] = block["samples"]
+    return start, out
+
+
+def page_onsets(blocks):
+    start, samples = page_samples(blocks)
+    return onsets(samples, start)
+
+
+def measured_frequency(blocks, onset):
+    """The frequency of the tone starting at `onset`, from its rising zero crossings over
+    50 ms."""
+    start, samples = page_samples(blocks)
+    part = samples[onset - start + 200:onset - start + 200 + 2400]
+    rising = [i for i in range(1, len(part)) if part[i - 1] < 0 <= part[i]]
+    return (len(rising) - 1) * 48000.0 / (rising[-1] - rising[0])
+
+
+if __name__ == "__main__":
+    if not (WEB_DIR and TUPIX and DEMO):
+        sys.exit("set TUPIX_WEB_DIR, TUPIX_BINARY and TUPIX_DEMO_DIR")
+    unittest.main()
