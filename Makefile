@@ -8,12 +8,17 @@ CMAKE_FLAGS ?=
 
 PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev \
             libgtest-dev libgmock-dev libbenchmark-dev
+# The page for web browsers is built with Emscripten (its linker runs on Node).
+WEB_PACKAGES := emscripten nodejs
 # The window tests run the program on a virtual X server, type with xdotool and capture with
-# ImageMagick; without these tools they are skipped.
-TEST_PACKAGES := xvfb xdotool imagemagick
+# ImageMagick; the browser tests drive headless Chromium from Debian's Python. Without these
+# tools they are skipped.
+TEST_PACKAGES := xvfb xdotool imagemagick chromium python3 python3-websocket $(WEB_PACKAGES)
+PORT ?= 8000
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps test-deps install-missing build run test test-asan clean format
+.PHONY: all deps test-deps web-deps install-missing configure build run test test-asan web serve \
+        clean format
 
 all: build
 
@@ -22,6 +27,9 @@ deps:
 
 test-deps:
 	@$(MAKE) --no-print-directory install-missing LIST="$(TEST_PACKAGES)"
+
+web-deps:
+	@$(MAKE) --no-print-directory install-missing LIST="$(WEB_PACKAGES)"
 
 install-missing:
 	@missing=""; for p in $(LIST); do \
@@ -32,10 +40,11 @@ install-missing:
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+# Configured every time: tools installed since (Emscripten, Chromium) are found.
+configure: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) > /dev/null
 
-build: deps $(BUILD)/CMakeCache.txt
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Runs the demo courseware in a window. Where no window can be opened (tupix refuses with
@@ -49,12 +58,22 @@ run: build
 	  echo "exit status $$?; $$(ls ../run/dumps | grep -c png) screens dumped to $(BUILD)/run/dumps"; \
 	  tail -n 3 ../run/trace.txt
 
-test: build test-deps
+test: test-deps
+	@$(MAKE) --no-print-directory build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The page for web browsers: $(BUILD)/web holds index.html, tupix.js and tupix.wasm.
+web: web-deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target web
+
+# Serves the page on this machine only, as any static web server would.
+serve: web
+	@echo "tupix in a browser: http://127.0.0.1:$(PORT)/ (Ctrl+C stops the server)"
+	@python3 -m http.server $(PORT) --bind 127.0.0.1 --directory $(BUILD)/web
 
 # The same tests with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps test-deps
-	cmake -S . -B $(BUILD_ASAN) -DTUPIX_SANITIZE=ON -DTUPIX_BENCH=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_ASAN) -DTUPIX_SANITIZE=ON -DTUPIX_BENCH=OFF -DTUPIX_WEB=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
 
