@@ -60,7 +60,6 @@ class Browser:
         self.profile = tempfile.mkdtemp(prefix="tupix-chromium-")
         args = [find_chromium(), "--headless=new", "--no-sandbox", "--no-first-run",
                 "--no-default-browser-check", "--disable-gpu", "--mute-audio",
-                "--autoplay-policy=no-user-gesture-required",
                 "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
                 "--window-size=%d,%d" % (width, height), "about:blank"]
         self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL,
@@ -177,6 +176,15 @@ _US = {"+": ("Equal", True, 187), "=": ("Equal", False, 187), "-": ("Minus", Fal
 
 
 def _key_events(name):
+    """A key, optionally with "Ctrl+" before it."""
+    if name.startswith("Ctrl+"):
+        down, up = _key_events(name[5:])
+        for event in (down, up):
+            event["modifiers"] = event.get("modifiers", 0) | 2
+            event.pop("text", None)
+            event.pop("unmodifiedText", None)
+        down["type"] = "rawKeyDown"
+        return down, up
     if name in _NAMED:
         code, key, vk, text = _NAMED[name]
         modifiers = 0

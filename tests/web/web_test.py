@@ -10,6 +10,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import wave
 import zlib
@@ -258,6 +259,49 @@ class DemoInTheBrowser(PageTest):
                                    msg="tone at %d of %s; blocks %s" % (onset, tone, [
                                        (int(b["first"]), round(b["lead"], 1)) for b in blocks
                                        if onset - 2048 < b["first"] < onset + 4096]))
+
+
+class PageControls(PageTest):
+    def test_sound_off_and_a_screenshot_from_the_keys_and_the_buttons(self):
+        _, dumps, _ = run_native(DEMO, "")
+        downloads = os.path.join(self.scratch, "downloads")
+        os.mkdir(downloads)
+        self.browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        self.open_page()
+        self.wait_shown(1)
+        label = "document.getElementById('sound').textContent"
+        self.browser.key("Ctrl+F8")
+        self.assertEqual(self.browser.evaluate(label), "Sound: off")
+        self.browser.evaluate("document.getElementById('sound').click()")
+        self.assertEqual(self.browser.evaluate(label), "Sound: on")
+        for press in (lambda: self.browser.key("Ctrl+F5"),
+                      lambda: self.browser.evaluate(
+                          "document.getElementById('screenshot').click()")):
+            before = set(os.listdir(downloads))
+            press()
+            saved = wait_for_new_file(downloads, before)
+            self.assertRegex(os.path.basename(saved), r"^tupix-\d{8}-\d{6}.*\.png$")
+            # The screen at its native size, as a dump shows it but with the cursor.
+            shot, expected = read_png(saved), read_png(dumps[0] + ".png")
+            cursor = dump_cursor(dumps[0] + ".txt")
+            cell = len(expected[0]) // cursor[2] if cursor else 0
+            differ = [(x, y) for y, row in enumerate(expected) for x, v in enumerate(row)
+                      if shot[y][x] != v and not (cursor and y // 8 == cursor[0] and
+                                                  x // cell == cursor[1])]
+            self.assertEqual(differ[:5], [])
+
+
+def wait_for_new_file(folder, before):
+    deadline = time.monotonic() + browser.PATIENCE
+    while time.monotonic() < deadline:
+        new = [f for f in set(os.listdir(folder)) - before if f.endswith(".png")]
+        if new:
+            path = os.path.join(folder, new[0])
+            if os.path.getsize(path) > 0:
+                time.sleep(0.2)
+                return path
+        time.sleep(0.05)
+    raise TimeoutError("no file was saved in %s" % folder)
 
 
 class OwnCourseware(PageTest):

@@ -21,7 +21,10 @@
   const endedText = document.getElementById('ended-text');
   const soundButton = document.getElementById('sound');
 
-  const test = testMode ? { runs: 0, events: [], shots: {}, ended: null, audio: [], warnings: [] } : null;
+  // Timings for measurements: when the first picture was drawn, and from each key to the draw
+  // that follows it (milliseconds since the page was opened).
+  const test = testMode ? { runs: 0, events: [], shots: {}, ended: null, audio: [], warnings: [],
+                            firstDraw: null, keyAt: null, keyToDraw: [], waits: 0 } : null;
   if (testMode) window.tupixTest = test;
 
   let Module = null;
@@ -42,6 +45,7 @@
     wakeUp: null,
 
     wait(milliseconds) {
+      if (test) test.waits += 1;
       return new Promise((resolve) => {
         let timer = 0;
         const done = () => {
@@ -65,6 +69,12 @@
       const r = new Int32Array(Module.HEAPU8.buffer, rects, count * 4);
       for (let i = 0; i < count; ++i)
         context.putImageData(image, 0, 0, r[4 * i], r[4 * i + 1], r[4 * i + 2], r[4 * i + 3]);
+      if (test) {
+        const now = performance.now();
+        if (test.firstDraw === null) test.firstDraw = now;
+        if (test.keyAt !== null) test.keyToDraw.push(now - test.keyAt);
+        test.keyAt = null;
+      }
     },
 
     event(tick, line) {
@@ -80,12 +90,14 @@
       if (test) test.warnings.push(text);
     },
 
+    // A suspended audio context still costs the browser's audio processes as much as a
+    // running one: silence closes it, and sound makes a new one (the page has had its gesture).
     resumeAudio() {
-      if (audio.context) audio.context.resume();
+      if (audio.started) openAudio();
     },
 
     suspendAudio() {
-      if (audio.context) audio.context.suspend();
+      closeAudio();
     },
 
     toggleFullscreen,
@@ -119,7 +131,7 @@
     detach() {
       page.host = 0;
       page.wakeUp = null;
-      if (audio.context) audio.context.suspend();
+      closeAudio();
     },
 
     // Called from inside the run, which is still on the stack: a new run starts only once
@@ -181,11 +193,23 @@
   }
 
   // ---- Sound: the speaker's samples come from the program, a block at a time ----
-  const audio = { context: null, processor: null, buffer: 0, first: 0 };
+  const audio = { context: null, processor: null, buffer: 0, first: 0, started: false };
+  if (test) test.audioState = () => (audio.context ? audio.context.state : 'none');
 
-  // Browsers allow sound only after a gesture: the first key or click makes the context.
+  // Browsers allow sound only after a gesture: the first key or click starts it.
   function startAudio() {
-    if (audio.context || !Module) return;
+    if (audio.started || !Module) return;
+    audio.started = true;
+    audio.buffer = Module._malloc(kAudioBlock * 2);
+    audio.first = Module._malloc(8);
+    openAudio();
+  }
+
+  function openAudio() {
+    if (audio.context) {
+      audio.context.resume();
+      return;
+    }
     try {
       audio.context = new AudioContext({ sampleRate: kSampleRate, latencyHint: 'interactive' });
     } catch (error) {
@@ -193,21 +217,20 @@
       audio.context = null;
       return;
     }
-    audio.buffer = Module._malloc(kAudioBlock * 2);
-    audio.first = Module._malloc(8);
-    audio.processor = audio.context.createScriptProcessor(kAudioBlock, 0, 1);
+    const context = audio.context;
+    audio.processor = context.createScriptProcessor(kAudioBlock, 0, 1);
     audio.processor.onaudioprocess = (event) => {
       const out = event.outputBuffer.getChannelData(0);
-      if (!page.host) {
+      if (!page.host || audio.context !== context) {
         out.fill(0);
         return;
       }
       // When this block will be heard, on the page's clock.
-      const stamp = audio.context.getOutputTimestamp();
+      const stamp = context.getOutputTimestamp();
       const now = performance.now();
       const lead = stamp.performanceTime > 0
           ? stamp.performanceTime + (event.playbackTime - stamp.contextTime) * 1000 - now
-          : (audio.context.baseLatency + (audio.context.outputLatency || 0)) * 1000;
+          : (context.baseLatency + (context.outputLatency || 0)) * 1000;
       const keep = Module._tupix_audio_fill(page.host, audio.buffer, out.length, lead,
                                             audio.first);
       const samples = new Int16Array(Module.HEAPU8.buffer, audio.buffer, out.length);
@@ -216,9 +239,17 @@
         const first = new Float64Array(Module.HEAPU8.buffer, audio.first, 1)[0];
         test.audio.push({ first, lead, samples: Array.from(samples) });
       }
-      if (!keep) audio.context.suspend();
+      if (!keep) closeAudio();
     };
-    audio.processor.connect(audio.context.destination);
+    audio.processor.connect(context.destination);
+  }
+
+  function closeAudio() {
+    if (!audio.context) return;
+    audio.processor.disconnect();
+    audio.context.close();
+    audio.context = null;
+    audio.processor = null;
   }
 
   function showMuted() {
@@ -241,7 +272,10 @@
     // Keys typed into the page's own controls stay theirs.
     if (event.target instanceof HTMLButtonElement || event.target instanceof HTMLInputElement)
       return;
-    if (down) startAudio();
+    if (down) {
+      startAudio();
+      if (audio.context && audio.context.state === 'suspended') audio.context.resume();
+    }
     // Called directly, not through ccall: the program is asleep in the middle of its run, and
     // ccall would take this call for the end of that run.
     if (!keyText.code) {
@@ -250,6 +284,7 @@
     }
     Module.stringToUTF8(event.code || '', keyText.code, kKeyTextBytes);
     Module.stringToUTF8(event.key || '', keyText.key, kKeyTextBytes);
+    if (test && down) test.keyAt = event.timeStamp;
     const took = Module._tupix_key_event(page.host, down ? 1 : 0, keyText.code, keyText.key,
         modifierBits(event), event.repeat ? 1 : 0);
     if (took) event.preventDefault();
@@ -383,6 +418,7 @@
       .then((instance) => {
         Module = instance;
         instance.tupixPage = page;
+        if (test) test.ready = performance.now();
         start();
       })
       .catch((error) => say('The program could not be loaded: ' + error));
