@@ -73,9 +73,8 @@ def main():
         for _ in range(5):
             b = browser.Browser()
             try:
-                b.navigate(url)
-                firsts.append(b.wait_for("window.tupixTest && tupixTest.firstDraw",
-                                         "the first picture"))
+                b.navigate(server.url("index.html"))
+                firsts.append(b.wait_for("window.tupixFirstPicture", "the first picture"))
             finally:
                 b.close()
         print("First picture after navigation: median %.0f ms of %s" %

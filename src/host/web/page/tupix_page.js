@@ -69,6 +69,7 @@
       const r = new Int32Array(Module.HEAPU8.buffer, rects, count * 4);
       for (let i = 0; i < count; ++i)
         context.putImageData(image, 0, 0, r[4 * i], r[4 * i + 1], r[4 * i + 2], r[4 * i + 3]);
+      if (!window.tupixFirstPicture) window.tupixFirstPicture = performance.now();
       if (test) {
         const now = performance.now();
         if (test.firstDraw === null) test.firstDraw = now;
@@ -272,9 +273,12 @@
     // Keys typed into the page's own controls stay theirs.
     if (event.target instanceof HTMLButtonElement || event.target instanceof HTMLInputElement)
       return;
+    // The audio context is made once the program has had the key: making one takes a while.
     if (down) {
-      startAudio();
-      if (audio.context && audio.context.state === 'suspended') audio.context.resume();
+      setTimeout(() => {
+        startAudio();
+        if (audio.context && audio.context.state === 'suspended') audio.context.resume();
+      });
     }
     // Called directly, not through ccall: the program is asleep in the middle of its run, and
     // ccall would take this call for the end of that run.
