@@ -29,7 +29,7 @@ constexpr std::int64_t kFirstLatency = RealClock::kSampleRate / 20;
 // A tone that starts while the audio context is suspended waits for the context to resume; up
 // to this much of it is played late rather than lost.
 constexpr std::int64_t kResumeCatchUp = RealClock::kSampleRate / 10;
-// A second of silence, and the audio context is suspended: it costs CPU while it runs.
+// After a second of silence the page closes its audio context: an open one costs CPU.
 constexpr std::int64_t kQuietBeforeSuspend = RealClock::kSampleRate;
 
 }  // namespace
