@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "host/synth.h"
 #include "machine/types.h"
@@ -19,12 +20,17 @@ class LiveSound {
   // Samples `first` to `first + count - 1`. Samples asked for again, or skipped over, are lost:
   // the card's clock leads.
   void fill(std::int64_t first, std::int16_t* out, std::size_t count);
+  // Makes the synthesiser now, at a moment that suits the host: its tables take a while to
+  // build (in a browser longer than the program takes to show its first picture). Otherwise
+  // it is made when first needed.
+  void prepare();
 
  private:
   void skipTo(std::uint64_t sample);
+  Synth& synth();
 
   std::mutex mutex_;
-  Synth synth_;
+  std::optional<Synth> synth_;
 };
 
 }  // namespace tupix

@@ -63,6 +63,11 @@ void WebHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
   Time limit = until == kNever ? kNoDeadline : clock_.timeOf(until);
   presentIfDue(limit);
   if (!keys.empty()) return;
+  // The first picture is up and the program waits for its user: time to make the synthesiser.
+  if (!soundPrepared_) {
+    sound_.prepare();
+    soundPrepared_ = true;
+  }
   waitUntil(std::min(limit, presentationDue(limit)));
   drainKeys(keys);
   endIfStopped();

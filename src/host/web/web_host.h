@@ -87,6 +87,7 @@ class WebHost : public Host {
   enum class Audio { None, Running, Suspended };
   Audio audio_ = Audio::None;
   LiveSound sound_;
+  bool soundPrepared_ = false;
   AudioFeed feed_;
   std::uint32_t divisor_ = 0;  // the speaker's last setting
   Tick silentFrom_ = 0;        // the tick it last went off
