@@ -226,8 +226,8 @@ int run(int argc, char** argv) {
                        static_cast<std::uint8_t>(graphicsColour(select, 0)));
   for (std::size_t i = 0; i < picture.values.size(); ++i)
     frame.colours[i] = static_cast<std::uint8_t>(graphicsColour(select, picture.values[i]));
-  if (!writePng(output, frame)) {
-    std::fprintf(stderr, "tupix-picture: cannot write %s\n", output.c_str());
+  if (!writePng(output, frame, error)) {
+    std::fprintf(stderr, "tupix-picture: %s\n", error.c_str());
     return 2;
   }
   return 0;

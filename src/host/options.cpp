@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "host/escaped.h"
+
 namespace tupix {
 
 const char* const kUsage =
@@ -44,7 +46,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
     bool hasValue = equals != std::string_view::npos;
     std::string_view value = hasValue ? text.substr(equals + 1) : std::string_view{};
     auto refuse = [&](std::string_view why) {
-      error = std::string(name) + ": " + std::string(why);
+      error = escaped(name) + ": " + std::string(why);
       return std::nullopt;
     };
     auto flag = [&](bool& target) {
@@ -63,7 +65,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
       if (name.substr(0, 2) == "--" &&
           (name == "--video" || name == "--scale" || name == "--keys" || name == "--trace" ||
            name == "--dump" || name == "--wav" || name == "--idle-limit"))
-        return refuse("needs a value (" + std::string(name) + "=...)");
+        return refuse("needs a value (" + escaped(name) + "=...)");
       return refuse("unknown option");
     } else if (name == "--video") {
       if (value == "window")
@@ -87,7 +89,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
                                                               : options.wavPath;
       target = std::string(value);
     } else if (name == "--idle-limit") {
-      if (!parseNumber(value, options.idleLimit)) return refuse("must be a number of ticks");
+      if (!parseNumber(value, options.idleLimit) || options.idleLimit > kLargestTick)
+        return refuse("must be a number of ticks from 0 to " + std::to_string(kLargestTick));
       idleLimitGiven = true;
     } else {
       return refuse("unknown option");

@@ -5,25 +5,46 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/escaped.h"
+#include "host/output_file.h"
+
 namespace tupix {
 
-bool writePng(const std::filesystem::path& path, const Frame& frame) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+namespace {
+
+// libpng reports through these instead of printing: a failure is one message of ours.
+void pngError(png_structp png, png_const_charp message) {
+  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+  png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+void pngAppend(png_structp png, png_bytep data, png_size_t size) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + size);
+}
+
+void pngFlush(png_structp) {}
+
+}  // namespace
+
+bool encodePng(const Frame& frame, std::vector<std::uint8_t>& out, std::string& error) {
+  out.clear();
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
+    error = "out of memory";
     return false;
   }
   std::vector<png_byte> row(static_cast<std::size_t>(frame.width) * 3);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &out, pngAppend, pngFlush);
   png_set_compression_level(png, 1);
   png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
                static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -40,7 +61,16 @@ bool writePng(const std::filesystem::path& path, const Frame& frame) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
+  return true;
+}
+
+bool writePng(const std::filesystem::path& path, const Frame& frame, std::string& error) {
+  std::vector<std::uint8_t> bytes;
+  if (!encodePng(frame, bytes, error)) {
+    error = "cannot write " + escaped(path.string()) + ": " + error;
+    return false;
+  }
+  return writeWholeFile(path, bytes.data(), bytes.size(), error);
 }
 
 bool readPng(const std::filesystem::path& path, RgbImage& image, std::string& error) {

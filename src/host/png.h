@@ -9,8 +9,11 @@
 
 namespace tupix {
 
-// Writes a frame as an 8-bit RGB PNG in the exact CGA colours. False when it cannot be written.
-bool writePng(const std::filesystem::path& path, const Frame& frame);
+// A frame as an 8-bit RGB PNG in the exact CGA colours.
+bool encodePng(const Frame& frame, std::vector<std::uint8_t>& out, std::string& error);
+// Writes the PNG of a frame as a whole file (see OutputFile). False, with the reason, when it
+// cannot be written.
+bool writePng(const std::filesystem::path& path, const Frame& frame, std::string& error);
 
 // An image read from a PNG file: 0xRRGGBB a pixel, row by row.
 struct RgbImage {
