@@ -45,7 +45,8 @@ bool OutputFile::open(const std::filesystem::path& path, std::string& error) {
   struct stat status {};
   int fd = -1;
   if (::stat(target_.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | (S_ISDIR(status.st_mode) ? O_DIRECTORY : 0));
+    fd =
+        ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | (S_ISDIR(status.st_mode) ? O_DIRECTORY : 0));
     if (fd >= 0 && S_ISDIR(status.st_mode)) {
       ::close(fd);
       fd = -1;

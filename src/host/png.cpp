@@ -31,8 +31,7 @@ void pngFlush(png_structp) {}
 
 bool encodePng(const Frame& frame, std::vector<std::uint8_t>& out, std::string& error) {
   out.clear();
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
