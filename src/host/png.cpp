@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -72,27 +74,61 @@ bool writePng(const std::filesystem::path& path, const Frame& frame, std::string
   return writeWholeFile(path, bytes.data(), bytes.size(), error);
 }
 
-bool readPng(const std::filesystem::path& path, RgbImage& image, std::string& error) {
-  png_image reader{};
-  reader.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&reader, path.c_str())) {
-    error = path.string() + ": " + reader.message;
+namespace {
+
+// Reads what begin_read found, unless it is larger than allowed.
+bool finishRead(png_image& reader, const std::string& name, RgbImage& image, std::string& error,
+                int maxWidth, int maxHeight) {
+  image.width = static_cast<int>(std::min<png_uint_32>(reader.width, INT_MAX));
+  image.height = static_cast<int>(std::min<png_uint_32>(reader.height, INT_MAX));
+  image.pixels.clear();
+  if (image.width > maxWidth || image.height > maxHeight) {
+    error = name + " is " + std::to_string(reader.width) + " x " + std::to_string(reader.height) +
+            " pixels; at most " + std::to_string(maxWidth) + " x " + std::to_string(maxHeight) +
+            " are read";
+    png_image_free(&reader);
     return false;
   }
   reader.format = PNG_FORMAT_RGB;
   std::vector<png_byte> rgb(PNG_IMAGE_SIZE(reader));
   if (!png_image_finish_read(&reader, nullptr, rgb.data(), 0, nullptr)) {
-    error = path.string() + ": " + reader.message;
+    error = name + ": " + reader.message;
     png_image_free(&reader);
+    image.width = image.height = 0;
     return false;
   }
-  image.width = static_cast<int>(reader.width);
-  image.height = static_cast<int>(reader.height);
   image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
   for (std::size_t i = 0; i < image.pixels.size(); ++i)
     image.pixels[i] =
         static_cast<std::uint32_t>(rgb[i * 3] << 16 | rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2]);
   return true;
+}
+
+}  // namespace
+
+bool readPng(const std::filesystem::path& path, RgbImage& image, std::string& error, int maxWidth,
+             int maxHeight) {
+  image = RgbImage{};
+  png_image reader{};
+  reader.version = PNG_IMAGE_VERSION;
+  const std::string name = escaped(path.string());
+  if (!png_image_begin_read_from_file(&reader, path.c_str())) {
+    error = name + ": " + reader.message;
+    return false;
+  }
+  return finishRead(reader, name, image, error, maxWidth, maxHeight);
+}
+
+bool readPngData(const void* data, std::size_t size, RgbImage& image, std::string& error,
+                 int maxWidth, int maxHeight) {
+  image = RgbImage{};
+  png_image reader{};
+  reader.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&reader, data, size)) {
+    error = std::string("PNG data: ") + reader.message;
+    return false;
+  }
+  return finishRead(reader, "PNG data", image, error, maxWidth, maxHeight);
 }
 
 }  // namespace tupix
