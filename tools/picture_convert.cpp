@@ -39,11 +39,12 @@ bool decodePictureFile(std::string_view file, Picture& picture, std::string& err
   data.resize(length, '\0');
   picture.width = static_cast<int>(word(data, 0) / 2);
   picture.height = static_cast<int>(word(data, 2));
-  if (pictureImageBytes(picture.width, picture.height) > length) {
+  // Rows are as long as the width in bits says, an odd one too.
+  std::size_t rowBytes = (word(data, 0) + 7) / 8;
+  if (4 + picture.height * rowBytes > length) {
     error = "the image is larger than the file's data";
     return false;
   }
-  std::size_t rowBytes = (word(data, 0) + 7) / 8;
   picture.values.resize(static_cast<std::size_t>(picture.width) * picture.height);
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < picture.width; ++x)

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kLastEntry = Courseware::kScriptEntries - 1;
 constexpr int kTextTop = 16, kTextBottom = 23, kColumns = 40;
-constexpr int kAnimationLine = 38, kAfterAnimation = 47, kEnd = 64;
+constexpr int kAnimationLine = 38, kEnd = 64;
 constexpr std::size_t kOriginalStringSpace = 28 * 1024;
 
 const char* const kSceneNames[] = {"",           "space scene",    "chart scene A", "chart scene B",

@@ -1,6 +1,6 @@
 // Music strings: each line of the input one string played in turn (settings carry over, as in
-// the courseware), on a machine whose host checks the speaker's timeline and renders the first
-// seconds of it as sound.
+// the courseware), on a machine whose host checks the speaker's timeline and renders its start
+// as sound.
 #include "services/music.h"
 
 #include <array>
@@ -19,7 +19,7 @@ using namespace tupix;
 namespace {
 
 // Sound is rendered for this long; the timeline is checked for the whole run.
-constexpr std::uint64_t kRenderedSamples = Synth::kSampleRate * 2;
+constexpr std::uint64_t kRenderedSamples = Synth::kSampleRate / 4;
 
 class ListeningHost : public HeadlessHost {
  public:

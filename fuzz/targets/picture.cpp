@@ -45,38 +45,37 @@ AdapterState stateOf(const Cga& cga) {
   return s;
 }
 
-// The picture as pixel values, row by row.
-std::vector<std::uint8_t> pixelsOf(const Cga& cga) {
-  std::vector<std::uint8_t> pixels;
-  if (cga.isText())
-    return std::vector<std::uint8_t>(cga.picture(), cga.picture() + Cga::kPictureBytes);
-  for (int y = 0; y < Cga::kPictureHeight; ++y)
-    for (int x = 0; x < cga.pictureWidth(); ++x)
-      pixels.push_back(static_cast<std::uint8_t>(cga.pixel(x, y)));
-  return pixels;
+// The picture memory as bytes.
+std::vector<std::uint8_t> pictureOf(const Cga& cga) {
+  return std::vector<std::uint8_t>(cga.picture(), cga.picture() + Cga::kPictureBytes);
 }
 
-// What putImage must leave: nothing changed where it refuses, else each pixel of the image
-// set (pset) or combined (xor) at its place, pixel by pixel.
-bool reference(const Cga& cga, std::vector<std::uint8_t>& pixels, int x, int y,
+// What putImage must leave in picture memory: nothing changed where it refuses, else each
+// pixel of the image set (pset) or combined (xor) at its place, one pixel at a time.
+bool reference(const Cga& cga, std::vector<std::uint8_t>& memory, int x, int y,
                const ImageBuffer& image, PutAction action) {
   if (cga.isText()) return false;
   const int bits = cga.bitsPerPixel();
   const int width = static_cast<int>(image.widthBits()) / bits;
   const int height = static_cast<int>(image.height());
-  const int screenWidth = cga.pictureWidth();
   const int right = x + width - 1, bottom = y + height - 1;
-  if (x < 0 || y < 0 || right < 0 || right >= screenWidth || bottom < 0 ||
+  if (x < 0 || y < 0 || right < 0 || right >= cga.pictureWidth() || bottom < 0 ||
       bottom >= Cga::kPictureHeight || image.imageBytes() > image.capacity())
     return false;
+  const unsigned mask = (1u << bits) - 1;
   const std::uint8_t* rows = image.bytes().data() + ImageBuffer::kHeaderBytes;
   for (int py = 0; py < height; ++py)
     for (int px = 0; px < width; ++px) {
-      const int bit = px * bits;
-      const int value =
-          (rows[py * image.rowBytes() + bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
-      std::uint8_t& screen = pixels[static_cast<std::size_t>(y + py) * screenWidth + x + px];
-      screen = static_cast<std::uint8_t>(action == PutAction::Pset ? value : screen ^ value);
+      // The pixel's bits, leftmost pixel in the top bits, in the image and on the screen.
+      const int from = px * bits, to = (x + px) * bits;
+      const unsigned value =
+          (rows[py * image.rowBytes() + from / 8] >> (8 - bits - from % 8)) & mask;
+      std::uint8_t& screen =
+          memory[static_cast<std::size_t>(y + py) * Cga::kPictureStride + to / 8];
+      const int shift = 8 - bits - to % 8;
+      const unsigned old = (screen >> shift) & mask;
+      const unsigned now = action == PutAction::Pset ? value : old ^ value;
+      screen = static_cast<std::uint8_t>((screen & ~(mask << shift)) | now << shift);
     }
   return true;
 }
@@ -122,9 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::require(machine.dos.openCount() == 0, "the file is closed once loaded");
   fuzz::require(image.imageBytes() <= image.capacity(), "a loaded image fits its buffer");
 
+  const AdapterState before = stateOf(machine.cga);
   for (const Draw& draw : draws) {
-    const AdapterState before = stateOf(machine.cga);
-    std::vector<std::uint8_t> expected = pixelsOf(machine.cga);
+    std::vector<std::uint8_t> expected = pictureOf(machine.cga);
     const bool drawn = reference(machine.cga, expected, draw.x, draw.y, image, draw.action);
     try {
       putImage(machine, draw.x, draw.y, image, draw.action);
@@ -133,8 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::require(!drawn && end.kind == ProgramEnd::Kind::Fatal && end.status == 5,
                     "putImage refuses with Illegal function call only where it must");
     }
-    fuzz::require(pixelsOf(machine.cga) == expected, "the picture is drawn pixel by pixel");
-    fuzz::require(stateOf(machine.cga) == before, "nothing outside picture memory changes");
+    fuzz::require(pictureOf(machine.cga) == expected, "the picture is drawn pixel by pixel");
   }
+  fuzz::require(stateOf(machine.cga) == before, "nothing outside picture memory changes");
   return 0;
 }

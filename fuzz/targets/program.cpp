@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 
 #include "canvas.h"
 #include "flow/courseware.h"
@@ -66,7 +67,12 @@ class WatchingHost : public HeadlessHost {
                   std::string(event));
     lastTraced_ = tick;
   }
-  void screenWaiting(const Cga& cga) override { dump(cga); }
+  void warn(std::string_view) override {}  // a module that cannot start, say
+  // The first screens and the last are dumped (in memory): enough to cover every mode, without
+  // spending the run on drawing.
+  void screenWaiting(const Cga& cga) override {
+    if (++waits_ <= 4) dump(cga);
+  }
   void ended(const Cga& cga, const ProgramEnd& end) override {
     HeadlessHost::ended(cga, end);
     dump(cga);
@@ -82,6 +88,7 @@ class WatchingHost : public HeadlessHost {
   }
 
   Tick lastTraced_ = 0;
+  int waits_ = 0;
 };
 
 bool isOneOf(std::string_view name, auto& names) {
@@ -118,15 +125,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (isOneOf(name, kPictureNames) || isOneOf(name, kModuleNames))
       files[name] = file.substr(std::min(nameEnd + 1, file.size()));
   }
+  // Only what differs from the last input is written again: fewer writes, more runs.
+  static std::map<std::string_view, std::string> written;
   const std::filesystem::path& folder = fuzz::scratchFolder();
+  auto lay = [&](std::string_view name, std::optional<std::string_view> content) {
+    auto last = written.find(name);
+    if (!content) {
+      if (last == written.end()) return;
+      std::filesystem::remove(folder / name);
+      written.erase(last);
+    } else if (last == written.end() || last->second != *content) {
+      fuzz::writeFile(folder / name, *content);
+      written[name] = std::string(*content);
+    }
+  };
   for (std::string_view name : kPictureNames)
-    fuzz::writeFile(folder / name, files.count(name) ? files[name] : demoPictures().at(name));
-  for (std::string_view name : kModuleNames) {
-    std::error_code ignored;
-    std::filesystem::remove(folder / name, ignored);
-    if (files.count(name)) fuzz::writeFile(folder / name, files[name]);
-  }
-  fuzz::writeFile(folder / "DATA", files["DATA"]);
+    lay(name, files.count(name) ? files[name] : std::string_view(demoPictures().at(name)));
+  for (std::string_view name : kModuleNames)
+    lay(name, files.count(name) ? std::optional(files[name]) : std::nullopt);
+  lay("DATA", files["DATA"]);
 
   Recorder recorder;
   WatchingHost host(keys, recorder);

@@ -22,8 +22,10 @@ const char* const kUsage =
     "  --trace=FILE     write the event log\n"
     "  --dump=DIR       write a screen dump (PNG and text) at every wait and at the end\n"
     "  --wav=FILE       with --video=none: write the speaker's sound as a WAV file\n"
-    "  --idle-limit=N   with --video=none: end after N ticks of waiting with no keys left\n"
-    "                   (default 20000)\n";
+    "  --idle-limit=N   with --video=none: end after N ticks of waiting, or of running without\n"
+    "                   looking at the keyboard, with no keys left (default 20000)\n"
+    "Exit status: 0, or 4 when an output could not be written; 2 for a refused command line;\n"
+    "after a fatal error its number.\n";
 
 namespace {
 
