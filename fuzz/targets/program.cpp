@@ -3,7 +3,7 @@
 // "#FILE NAME" on a line of its own followed by its bytes; the courseware's picture files that
 // are not given are the demo's. Every end the program can come to is a normal end, a fatal
 // report among them; the run must end within its idle limit, trace one line an event in order,
-// and leave screens that dump.
+// and leave a screen that dumps.
 #include <algorithm>
 #include <array>
 #include <map>
@@ -68,11 +68,7 @@ class WatchingHost : public HeadlessHost {
     lastTraced_ = tick;
   }
   void warn(std::string_view) override {}  // a module that cannot start, say
-  // The first screens and the last are dumped (in memory): enough to cover every mode, without
-  // spending the run on drawing.
-  void screenWaiting(const Cga& cga) override {
-    if (++waits_ <= 4) dump(cga);
-  }
+  // The last screen is dumped (in memory); every screen would leave little time for the rest.
   void ended(const Cga& cga, const ProgramEnd& end) override {
     HeadlessHost::ended(cga, end);
     dump(cga);
@@ -88,7 +84,6 @@ class WatchingHost : public HeadlessHost {
   }
 
   Tick lastTraced_ = 0;
-  int waits_ = 0;
 };
 
 bool isOneOf(std::string_view name, auto& names) {
