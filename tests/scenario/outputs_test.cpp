@@ -119,6 +119,20 @@ TEST(Outputs, DumpsStopAtTheFirstThatCannotBeWritten) {
   EXPECT_EQ(trace.back(), "0 exit 0");
 }
 
+TEST(Outputs, AReadOnlyDumpFolderIsToldOnce) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder all the same";
+  TempDir dir;
+  writeCourseware(dir);
+  fs::create_directory(dir.path() / "out");
+  fs::permissions(dir.path() / "out", fs::perms::owner_read | fs::perms::owner_exec);
+  harness::ProcessResult result =
+      runProgram(dir.path(), {"--video=none", kMenuAndExit, "--dump=out"});
+  fs::permissions(dir.path() / "out", fs::perms::owner_all);
+  EXPECT_EQ(result.status, 4);
+  EXPECT_EQ(result.errors, "tupix: cannot write out/0001.png: Permission denied\n");
+  EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+}
+
 TEST(Outputs, AFullDiskLeavesCompleteFilesOrNone) {
   TempDir dir;
   copyDemo(dir);
