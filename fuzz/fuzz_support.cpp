@@ -1,25 +1,49 @@
 #include "fuzz_support.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 
 namespace tupix::fuzz {
 
+namespace {
+
+// Removes its folder when the process ends normally.
+struct OwnFolder {
+  std::filesystem::path path;
+  ~OwnFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
+
 const std::filesystem::path& scratchFolder() {
-  static const std::filesystem::path folder = [] {
+  static const OwnFolder folder{[] {
     std::error_code ignored;
     std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ignored)
                                      ? std::filesystem::path("/dev/shm")
                                      : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "tupix-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) broken("cannot make a scratch folder", pattern);
-    std::filesystem::path made = pattern;
-    // Removed when the process ends normally; a crash leaves it for inspection.
-    std::atexit([] { std::filesystem::remove_all(scratchFolder()); });
+    // A fuzzer that crashed or was killed leaves its folder: those of processes that are gone
+    // are cleared by the next one.
+    const std::string prefix = "tupix-fuzz-";
+    for (const auto& entry : std::filesystem::directory_iterator(base, ignored)) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) != 0) continue;
+      pid_t owner = static_cast<pid_t>(std::atol(name.c_str() + prefix.size()));
+      if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH)
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+    std::filesystem::path made = base / (prefix + std::to_string(::getpid()));
+    std::filesystem::remove_all(made, ignored);
+    if (!std::filesystem::create_directory(made, ignored))
+      broken("cannot make a scratch folder", made.string());
     return made;
-  }();
-  return folder;
+  }()};
+  return folder.path;
 }
 
 void writeFile(const std::filesystem::path& path, std::string_view content) {
