@@ -18,7 +18,7 @@ PORT ?= 8000
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps test-deps web-deps install-missing configure build run test test-asan web serve \
-        clean format
+        clean format fuzz fuzz-deps
 
 all: build
 
@@ -78,7 +78,23 @@ test-asan: deps test-deps
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
 
 format:
-	find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src tests bench tools fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
+
+# Fuzzing: every reader of outside input under libFuzzer with AddressSanitizer and
+# UndefinedBehaviorSanitizer (clang), each target for FUZZ_SECONDS, one after another. An input
+# that fails is kept in fuzz/regressions, which `make test` replays. See fuzz/run.sh.
+BUILD_FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_PACKAGES := clang libclang-rt-dev llvm
+
+fuzz-deps:
+	@$(MAKE) --no-print-directory install-missing LIST="$(FUZZ_PACKAGES)"
+
+fuzz: deps fuzz-deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DTUPIX_FUZZ=ON -DTUPIX_TESTS=OFF -DTUPIX_WEB=OFF \
+	  -DTUPIX_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz
+	fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "flow/run.h"
+#include "host/fatal_echo.h"
 #include "host/headless/headless_host.h"
 #include "host/module_exec.h"
 #include "host/module_policy.h"
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr int kRefused = 2;
+// The status of a run that ended well but could not write an output it was asked for.
+constexpr int kOutputLost = 4;
 
 int refuse(const std::string& why) {
   std::fprintf(stderr, "tupix: %s\n", why.c_str());
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
     HeadlessHost host(options->keys, options->idleLimit, recorder, std::move(modules));
     host.endOn(endRequest);
     end = run(host);
+    repeatFatalReport(end);  // the report's screen is gone with the run
   } else {
     SdlHost::Settings settings{options->scale, options->fullscreen, options->mute, options->keys};
     std::unique_ptr<SdlHost> host =
@@ -73,7 +77,8 @@ int main(int argc, char** argv) {
     // The window closes here, before a module takes over the process.
   }
   recorder.close();
-  if (end.kind != ProgramEnd::Kind::HandOver) return end.status;
+  if (end.kind != ProgramEnd::Kind::HandOver)
+    return end.status == 0 && recorder.failed() ? kOutputLost : end.status;
   signals.release();  // the module starts with the signal mask this program was given
   std::fprintf(stderr, "tupix: %s\n", startModule(end, arguments).c_str());
   return 1;

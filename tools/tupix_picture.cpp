@@ -1,5 +1,6 @@
 // tupix-picture: converts between PNG images and the courseware's picture files.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -8,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "host/escaped.h"
+#include "host/output_file.h"
 #include "host/png.h"
 #include "machine/render.h"
-#include "picture_file.h"
+#include "picture_convert.h"
 
 namespace tupix {
 namespace {
@@ -54,58 +56,9 @@ const Target* findTarget(const std::string& name) {
   return nullptr;
 }
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> values;  // pixel values 0-3
-};
-
-std::size_t imageBytes(int width, int height) {
-  return 4 + static_cast<std::size_t>(height) * ((2 * width + 7) / 8);
-}
-
-// Reads a picture file as the loader does: a short last 128-byte record counts as zeros.
-bool decode(const std::string& file, Picture& picture, std::string& error) {
-  if (file.size() < 7 || static_cast<unsigned char>(file[0]) != 0xFD) {
-    error = "not a picture file (no FD marker)";
-    return false;
-  }
-  auto word = [&](const std::string& bytes, std::size_t at) {
-    return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) |
-                                 static_cast<unsigned char>(bytes[at + 1]) << 8);
-  };
-  std::size_t length = word(file, 5);
-  std::size_t padded = (file.size() + 127) / 128 * 128;
-  if (7 + length > padded || length < 4) {
-    error = "the file ends before its data";
-    return false;
-  }
-  std::string data = file.substr(7, length);
-  data.resize(length, '\0');
-  picture.width = static_cast<int>(word(data, 0) / 2);
-  picture.height = static_cast<int>(word(data, 2));
-  if (imageBytes(picture.width, picture.height) > length) {
-    error = "the image is larger than the file's data";
-    return false;
-  }
-  std::size_t rowBytes = (word(data, 0) + 7) / 8;
-  picture.values.resize(static_cast<std::size_t>(picture.width) * picture.height);
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x)
-      picture.values[y * picture.width + x] =
-          (static_cast<unsigned char>(data[4 + y * rowBytes + x / 4]) >> (6 - 2 * (x % 4))) & 3;
-  return true;
-}
-
 std::uint8_t colourSelect(int palette, int background) {
   return static_cast<std::uint8_t>((background & 15) | ((background & 8) ? 0x10 : 0) |
                                    (palette ? 0x20 : 0));
-}
-
-int distance(std::uint32_t a, std::uint32_t b) {
-  int dr = static_cast<int>(a >> 16 & 255) - static_cast<int>(b >> 16 & 255);
-  int dg = static_cast<int>(a >> 8 & 255) - static_cast<int>(b >> 8 & 255);
-  int db = static_cast<int>(a & 255) - static_cast<int>(b & 255);
-  return dr * dr + dg * dg + db * db;
 }
 
 std::optional<int> number(const std::string& text) {
@@ -137,7 +90,7 @@ int run(int argc, char** argv) {
       target = findTarget(*name);
       if (!target) {
         std::fprintf(stderr, "tupix-picture: --for: %s is not one of the courseware's pictures\n",
-                     name->c_str());
+                     escaped(*name).c_str());
         return 2;
       }
     } else if (auto paletteText = value("--palette")) {
@@ -153,7 +106,7 @@ int run(int argc, char** argv) {
         return 2;
       }
     } else if (argument.rfind("--", 0) == 0) {
-      std::fprintf(stderr, "tupix-picture: %s: unknown option\n", argument.c_str());
+      std::fprintf(stderr, "tupix-picture: %s: unknown option\n", escaped(argument).c_str());
       return 2;
     } else {
       files.push_back(argument);
@@ -165,7 +118,7 @@ int run(int argc, char** argv) {
   }
   std::uint8_t select = colourSelect(palette.value_or(target ? target->palette : 1),
                                      background.value_or(target ? target->background : 0));
-  std::uint32_t colours[4];
+  std::array<std::uint32_t, 4> colours;
   for (int v = 0; v < 4; ++v) colours[v] = kCgaColours[graphicsColour(select, v)];
 
   const std::string& input = files[0];
@@ -175,48 +128,42 @@ int run(int argc, char** argv) {
                                       input.substr(input.size() - 4) == ".PNG");
   if (fromPng) {
     RgbImage image;
-    if (!readPng(input, image, error)) {
+    int maxWidth = target ? target->maxWidth : 320, maxHeight = target ? target->maxHeight : 200;
+    // A picture larger than fits is refused from its header, before it is read.
+    bool read = readPng(input, image, error, maxWidth, maxHeight);
+    if (!read && image.width == 0) {
       std::fprintf(stderr, "tupix-picture: %s\n", error.c_str());
       return 2;
     }
-    int maxWidth = target ? target->maxWidth : 320, maxHeight = target ? target->maxHeight : 200;
     if (image.width > maxWidth || image.height > maxHeight) {
       std::fprintf(
-          stderr, "tupix-picture: %s is %d x %d pixels; at most %d x %d fit%s\n", input.c_str(),
-          image.width, image.height, maxWidth, maxHeight,
+          stderr, "tupix-picture: %s is %d x %d pixels; at most %d x %d fit%s\n",
+          escaped(input).c_str(), image.width, image.height, maxWidth, maxHeight,
           target ? (std::string(" where ") + target->name + " is drawn").c_str() : " the screen");
       return 1;
     }
-    std::size_t bytes = imageBytes(image.width, image.height);
+    std::size_t bytes = pictureImageBytes(image.width, image.height);
     if (target && bytes > target->capacity) {
       std::fprintf(stderr, "tupix-picture: %s takes %zu bytes; %s holds at most %zu\n",
-                   input.c_str(), bytes, target->name, target->capacity);
+                   escaped(input).c_str(), bytes, target->name, target->capacity);
       return 1;
     }
-    demo::Canvas canvas(image.width, image.height);
-    for (int y = 0; y < image.height; ++y)
-      for (int x = 0; x < image.width; ++x) {
-        std::uint32_t rgb = image.pixels[static_cast<std::size_t>(y) * image.width + x];
-        int best = 0;
-        for (int v = 1; v < 4; ++v)
-          if (distance(rgb, colours[v]) < distance(rgb, colours[best])) best = v;
-        canvas.set(x, y, best);
-      }
-    std::vector<std::uint8_t> file = demo::encodePictureFile(canvas);
-    std::ofstream(output, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()),
-               static_cast<std::streamsize>(file.size()));
+    std::vector<std::uint8_t> file = encodePictureFile(nearestColours(image, colours));
+    if (!writeWholeFile(output, file.data(), file.size(), error)) {
+      std::fprintf(stderr, "tupix-picture: %s\n", error.c_str());
+      return 2;
+    }
     return 0;
   }
   std::ifstream in(input, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "tupix-picture: cannot read %s\n", input.c_str());
+    std::fprintf(stderr, "tupix-picture: cannot read %s\n", escaped(input).c_str());
     return 2;
   }
   std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Picture picture;
-  if (!decode(file, picture, error)) {
-    std::fprintf(stderr, "tupix-picture: %s: %s\n", input.c_str(), error.c_str());
+  if (!decodePictureFile(file, picture, error)) {
+    std::fprintf(stderr, "tupix-picture: %s: %s\n", escaped(input).c_str(), error.c_str());
     return 1;
   }
   Frame frame;
@@ -226,8 +173,8 @@ int run(int argc, char** argv) {
                        static_cast<std::uint8_t>(graphicsColour(select, 0)));
   for (std::size_t i = 0; i < picture.values.size(); ++i)
     frame.colours[i] = static_cast<std::uint8_t>(graphicsColour(select, picture.values[i]));
-  if (!writePng(output, frame)) {
-    std::fprintf(stderr, "tupix-picture: cannot write %s\n", output.c_str());
+  if (!writePng(output, frame, error)) {
+    std::fprintf(stderr, "tupix-picture: %s\n", error.c_str());
     return 2;
   }
   return 0;

@@ -53,7 +53,8 @@ bool PreviewScreen::save(const std::filesystem::path& path, int background, int 
     for (int x = 0; x < frame.width; ++x)
       frame.colours[static_cast<std::size_t>(y * frame.width + x)] =
           static_cast<std::uint8_t>(graphicsColour(select, canvas_.get(x / scale, y / scale)));
-  return writePng(path, frame);
+  std::string error;
+  return writePng(path, frame, error);
 }
 
 }  // namespace tupix::demo

@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "host/escaped.h"
+
 namespace tupix {
 
 namespace {
@@ -167,8 +169,14 @@ std::optional<std::vector<KeyToken>> parseKeyList(std::string_view list, std::st
         colon + 1 < text.size()) {
       Tick tick = 0;
       auto [rest, problem] = std::from_chars(text.data() + 1, text.data() + colon, tick);
-      if (problem != std::errc() || rest != text.data() + colon) {
-        error = "bad tick in key token '" + std::string(text) + "'";
+      if (rest != text.data() + colon ||
+          (problem != std::errc() && problem != std::errc::result_out_of_range)) {
+        error = "bad tick in key token '" + escaped(text) + "'";
+        return std::nullopt;
+      }
+      if (problem == std::errc::result_out_of_range || tick > kLargestTick) {
+        error = "tick too large in key token '" + escaped(text) + "' (at most " +
+                std::to_string(kLargestTick) + ")";
         return std::nullopt;
       }
       token.at = tick;
@@ -179,7 +187,7 @@ std::optional<std::vector<KeyToken>> parseKeyList(std::string_view list, std::st
     } else if (std::optional<Keystroke> key = keystrokeForName(name)) {
       token.key = *key;
     } else {
-      error = "unknown key '" + std::string(name) + "'";
+      error = "unknown key '" + escaped(name) + "'";
       return std::nullopt;
     }
     tokens.push_back(token);

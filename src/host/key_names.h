@@ -9,6 +9,10 @@
 
 namespace tupix {
 
+// The largest tick that a key list or the idle limit may name (2^32 - 1, about 85 days): every
+// sum the clocks make of such values stays far inside what they count, and kNever stays apart.
+inline constexpr Tick kLargestTick = 0xFFFFFFFF;
+
 // One token of a key list: a keystroke (or Ctrl-Break), typed when the program waits or at a
 // given tick.
 struct KeyToken {
@@ -33,7 +37,7 @@ enum class KeyModifier { None, Shift, Ctrl, Alt };
 std::optional<Keystroke> keystrokeWith(std::string_view name, KeyModifier modifier);
 
 // Parses a blank-separated list such as "space @1300:+ enter". On a bad token, returns
-// nullopt and says why in `error`.
+// nullopt and says why in `error`, quoting the token escaped.
 std::optional<std::vector<KeyToken>> parseKeyList(std::string_view list, std::string& error);
 
 }  // namespace tupix

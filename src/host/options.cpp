@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "host/escaped.h"
+
 namespace tupix {
 
 const char* const kUsage =
@@ -20,8 +22,10 @@ const char* const kUsage =
     "  --trace=FILE     write the event log\n"
     "  --dump=DIR       write a screen dump (PNG and text) at every wait and at the end\n"
     "  --wav=FILE       with --video=none: write the speaker's sound as a WAV file\n"
-    "  --idle-limit=N   with --video=none: end after N ticks of waiting with no keys left\n"
-    "                   (default 20000)\n";
+    "  --idle-limit=N   with --video=none: end after N ticks of waiting, or of running without\n"
+    "                   looking at the keyboard, with no keys left (default 20000)\n"
+    "Exit status: 0, or 4 when an output could not be written; 2 for a refused command line;\n"
+    "after a fatal error its number.\n";
 
 namespace {
 
@@ -44,7 +48,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
     bool hasValue = equals != std::string_view::npos;
     std::string_view value = hasValue ? text.substr(equals + 1) : std::string_view{};
     auto refuse = [&](std::string_view why) {
-      error = std::string(name) + ": " + std::string(why);
+      error = escaped(name) + ": " + std::string(why);
       return std::nullopt;
     };
     auto flag = [&](bool& target) {
@@ -63,7 +67,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
       if (name.substr(0, 2) == "--" &&
           (name == "--video" || name == "--scale" || name == "--keys" || name == "--trace" ||
            name == "--dump" || name == "--wav" || name == "--idle-limit"))
-        return refuse("needs a value (" + std::string(name) + "=...)");
+        return refuse("needs a value (" + escaped(name) + "=...)");
       return refuse("unknown option");
     } else if (name == "--video") {
       if (value == "window")
@@ -87,7 +91,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
                                                               : options.wavPath;
       target = std::string(value);
     } else if (name == "--idle-limit") {
-      if (!parseNumber(value, options.idleLimit)) return refuse("must be a number of ticks");
+      if (!parseNumber(value, options.idleLimit) || options.idleLimit > kLargestTick)
+        return refuse("must be a number of ticks from 0 to " + std::to_string(kLargestTick));
       idleLimitGiven = true;
     } else {
       return refuse("unknown option");

@@ -2,34 +2,41 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <charconv>
+#include <cstdio>
 
 #include "host/dump.h"
+#include "host/escaped.h"
 #include "host/png.h"
 #include "machine/render.h"
 
 namespace tupix {
 
+Recorder::Recorder(Warn warn) : warn_(std::move(warn)) {
+  if (!warn_)
+    warn_ = [](std::string_view text) {
+      std::fprintf(stderr, "tupix: %.*s\n", static_cast<int>(text.size()), text.data());
+    };
+}
+
 Recorder::~Recorder() {
   close();
 }
 
+void Recorder::report(const std::string& error) {
+  failed_ = true;
+  warn_(error);
+}
+
 bool Recorder::openTrace(const std::filesystem::path& path, std::string& error) {
-  trace_ = std::fopen(path.c_str(), "w");
-  if (!trace_) {
-    error = "cannot write " + path.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  return trace_.open(path, error);
 }
 
 bool Recorder::setDumpFolder(const std::filesystem::path& folder, std::string& error) {
   std::error_code problem;
   std::filesystem::create_directories(folder, problem);
   if (problem || !std::filesystem::is_directory(folder)) {
-    error = "cannot use " + folder.string() +
+    error = "cannot use " + escaped(folder.string()) +
             " for dumps: " + (problem ? problem.message() : std::string("not a directory"));
     return false;
   }
@@ -51,43 +58,72 @@ void Recorder::speaker(Tick tick, std::uint32_t divisor) {
 
 void Recorder::renderSound(std::uint64_t samples) {
   std::array<std::int16_t, 4096> chunk;
-  while (synth_->position() < samples) {
+  std::string error;
+  while (wav_.isOpen() && synth_->position() < samples) {
     const auto n = static_cast<std::size_t>(
         std::min<std::uint64_t>(chunk.size(), samples - synth_->position()));
     synth_->render(chunk.data(), n);
-    wav_.write(chunk.data(), n);
+    if (!wav_.write(chunk.data(), n, error)) report(error);
   }
 }
 
-bool Recorder::endSound(Tick end, std::string& error) {
-  if (!wav_.isOpen()) return true;
+void Recorder::endSound(Tick end) {
+  if (!wav_.isOpen()) return;
   renderSound(Synth::sampleAt(end));
-  return wav_.close(error);
+  std::string error;
+  if (wav_.isOpen() && !wav_.close(error)) report(error);
 }
 
 void Recorder::trace(Tick tick, std::string_view event) {
-  if (!trace_) return;
-  std::fprintf(trace_, "%llu %.*s\n", static_cast<unsigned long long>(tick),
-               static_cast<int>(event.size()), event.data());
+  if (!trace_.isOpen()) return;
+  char number[24];
+  auto [end, problem] = std::to_chars(number, number + sizeof number, tick);
+  (void)problem;  // 20 digits always fit
+  *end++ = ' ';
+  if (!trace_.write(number, static_cast<std::size_t>(end - number)) ||
+      !trace_.write(event.data(), event.size()) || !trace_.write("\n", 1))
+    report(trace_.error());
+}
+
+bool Recorder::writeDumpFile(const std::filesystem::path& path, const void* data,
+                             std::size_t size) {
+  std::string error;
+  if (writeWholeFile(path, data, size, error)) return true;
+  // The dumps stop at the first that fails; those written before stay complete.
+  report(error);
+  dumpFolder_.reset();
+  return false;
 }
 
 void Recorder::dump(Tick tick, const Cga& cga) {
   if (!dumpFolder_) return;
-  ++dumps_;
   char name[16];
-  std::snprintf(name, sizeof name, "%04d", dumps_);
+  std::snprintf(name, sizeof name, "%04d", dumps_ + 1);
   Frame frame;
   render(cga, RenderOptions{}, frame);
-  writePng(*dumpFolder_ / (std::string(name) + ".png"), frame);
-  std::ofstream(*dumpFolder_ / (std::string(name) + ".txt"), std::ios::binary) << screenText(cga);
+  std::vector<std::uint8_t> png;
+  std::string error;
+  if (!encodePng(frame, png, error)) {
+    report("cannot write " + escaped((*dumpFolder_ / name).string()) + ".png: " + error);
+    dumpFolder_.reset();
+    return;
+  }
+  const std::string text = screenText(cga);
+  std::filesystem::path folder = *dumpFolder_;
+  if (!writeDumpFile(folder / (std::string(name) + ".png"), png.data(), png.size())) return;
+  if (!writeDumpFile(folder / (std::string(name) + ".txt"), text.data(), text.size())) {
+    std::error_code ignored;  // half a dump is no dump
+    std::filesystem::remove(folder / (std::string(name) + ".png"), ignored);
+    return;
+  }
+  ++dumps_;
   trace(tick, "dump " + std::to_string(dumps_));
 }
 
 void Recorder::close() {
-  if (trace_) std::fclose(trace_);
-  trace_ = nullptr;
-  std::string ignored;
-  wav_.close(ignored);
+  std::string error;
+  if (trace_.isOpen() && !trace_.commit(error)) report(error);
+  if (wav_.isOpen() && !wav_.close(error)) report(error);
 }
 
 }  // namespace tupix

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "host/output_file.h"
 #include "host/synth.h"
 #include "host/wav.h"
 #include "machine/cga.h"
@@ -14,9 +16,13 @@
 namespace tupix {
 
 // What a run leaves for whoever watches it: the trace file, the screen dumps and the sound.
+// Every write is checked. The first failure of an output is told in one line (naming the file
+// and the cause); the run goes on without that output, and failed() says so at the end.
 class Recorder {
  public:
-  Recorder() = default;
+  using Warn = std::function<void(std::string_view)>;
+  // `warn` tells the person running the program; by default a line on standard error.
+  explicit Recorder(Warn warn = {});
   ~Recorder();
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -32,15 +38,22 @@ class Recorder {
   // The speaker changes (see Host::speaker); the sound before it is written out.
   void speaker(Tick tick, std::uint32_t divisor);
   // The run is over at `end`: the sound up to there is written and the file completed.
-  bool endSound(Tick end, std::string& error);
+  void endSound(Tick end);
+  // Completes every output.
   void close();
 
+  // An output asked for could not be written completely.
+  bool failed() const { return failed_; }
   int dumpCount() const { return dumps_; }
 
  private:
   void renderSound(std::uint64_t samples);
+  void report(const std::string& error);
+  bool writeDumpFile(const std::filesystem::path& path, const void* data, std::size_t size);
 
-  std::FILE* trace_ = nullptr;
+  Warn warn_;
+  bool failed_ = false;
+  OutputFile trace_;
   std::optional<std::filesystem::path> dumpFolder_;
   int dumps_ = 0;
   WavWriter wav_;

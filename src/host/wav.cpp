@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 
 namespace tupix {
@@ -43,48 +42,44 @@ std::array<std::uint8_t, kHeaderSize> header(int sampleRate, std::uint64_t sampl
 
 }  // namespace
 
-WavWriter::~WavWriter() {
-  std::string ignored;
-  close(ignored);
-}
-
 bool WavWriter::open(const std::filesystem::path& path, int sampleRate, std::string& error) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) {
-    error = "cannot write " + path.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  path_ = path;
+  if (!file_.open(path, error)) return false;
   sampleRate_ = sampleRate;
   samples_ = 0;
   const auto h = header(sampleRate, 0);
-  failed_ = std::fwrite(h.data(), 1, h.size(), file_) != h.size();
+  if (!file_.write(h.data(), h.size())) {
+    error = file_.error();
+    return false;
+  }
   return true;
 }
 
-void WavWriter::write(const std::int16_t* samples, std::size_t count) {
-  if (!file_) return;
+bool WavWriter::write(const std::int16_t* samples, std::size_t count, std::string& error) {
+  if (!file_.isOpen()) return true;
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, kMaxSamples - samples_));
   std::array<std::uint8_t, 8192> bytes;
   for (std::size_t done = 0; done < count;) {
     const std::size_t n = std::min(count - done, bytes.size() / 2);
     for (std::size_t i = 0; i < n; ++i)
       put16(bytes.data() + 2 * i, static_cast<std::uint16_t>(samples[done + i]));
-    if (std::fwrite(bytes.data(), 2, n, file_) != n) failed_ = true;
+    if (!file_.write(bytes.data(), 2 * n)) {
+      error = file_.error();
+      return false;
+    }
     done += n;
   }
   samples_ += count;
+  return true;
 }
 
 bool WavWriter::close(std::string& error) {
-  if (!file_) return true;
+  if (!file_.isOpen()) return true;
   const auto h = header(sampleRate_, samples_);
-  bool ok = !failed_ && std::fseek(file_, 0, SEEK_SET) == 0 &&
-            std::fwrite(h.data(), 1, h.size(), file_) == h.size();
-  ok = std::fclose(file_) == 0 && ok;
-  file_ = nullptr;
-  if (!ok) error = "cannot write " + path_.string() + ": " + std::strerror(errno);
-  return ok;
+  if (!file_.writeAt(0, h.data(), h.size())) {
+    error = file_.error();
+    return false;
+  }
+  return file_.commit(error);
 }
 
 }  // namespace tupix

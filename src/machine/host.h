@@ -43,8 +43,11 @@ class Host {
   // end the run here by throwing ProgramEnd.
   virtual void idle(KeyboardBuffer& keys, Tick until, Tick emptySince) = 0;
 
+  // The program polled the keyboard and took a key (a poll that finds none calls idle).
+  virtual void keyTaken() {}
+
   // The program cannot go on before `tick` (it waits for a tone to run out). Keys that arrive
-  // meanwhile go into `keys`.
+  // meanwhile go into `keys`. The host may end the run here by throwing ProgramEnd.
   virtual void sleepUntil(KeyboardBuffer& keys, Tick tick) = 0;
 
   // One event of the run, such as "mode 4" or "key 2b".

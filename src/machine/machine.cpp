@@ -28,6 +28,7 @@ void Machine::polledEmpty() {
 }
 
 void Machine::polledKey() {
+  host_.keyTaken();
   keySincePoll_ = true;
   inEmptyRun_ = false;
   screenAtPoll_ = cga.generation();

@@ -44,5 +44,22 @@ TEST(DemoRun, TheScriptCheckerFindsNothing) {
   EXPECT_NE(result.output.find("0 findings"), std::string::npos) << result.output;
 }
 
+TEST(DemoRun, TheScriptCheckerRendersThePagesAndSaysWhenItCannot) {
+  harness::TempDir dir;
+  harness::ProcessResult result = harness::runProcess(
+      TUPIX_SCRIPT_BINARY, dir.path(), {"--pages", "pages", (kDemo / "DATA").string()});
+  EXPECT_EQ(result.status, 0) << result.output << result.errors;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "pages/0008.png")) << result.output;
+
+  // A dump that cannot be written ends the dumps, and the check says so.
+  std::filesystem::create_directories(dir.path() / "blocked/0002.png");
+  result = harness::runProcess(TUPIX_SCRIPT_BINARY, dir.path(),
+                               {"--pages", "blocked", (kDemo / "DATA").string()});
+  EXPECT_EQ(result.status, 2) << result.output;
+  EXPECT_EQ(result.errors, "tupix-script: cannot write blocked/0002.png: Is a directory\n");
+  EXPECT_NE(result.output.find("pages: 1 screen dumps in blocked"), std::string::npos)
+      << result.output;
+}
+
 }  // namespace
 }  // namespace tupix

@@ -74,6 +74,52 @@ TEST(HeadlessHost, EndsAtTheIdleLimitOnlyOnceEveryKeyIsTyped) {
   }
 }
 
+// How far a sleep gets before the run ends at the idle limit; nullopt when it does not end.
+std::optional<Tick> idleEndWhileSleeping(HeadlessHost& host, KeyboardBuffer& keys, Tick until) {
+  try {
+    host.sleepUntil(keys, until);
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.kind, ProgramEnd::Kind::Idle);
+    return host.now();
+  }
+  return std::nullopt;
+}
+
+TEST(HeadlessHost, TheIdleLimitCountsTimeInWhichTheProgramNeverPolls) {
+  {  // Sleeping is not polling: the limit counts from the last poll.
+    Fixture f("", 1000);
+    f.host.sleepUntil(f.keys, 600);
+    f.host.idle(f.keys, 600, 0);  // a poll at 600
+    EXPECT_EQ(idleEndWhileSleeping(f.host, f.keys, 1600), std::nullopt);
+    EXPECT_EQ(idleEndWhileSleeping(f.host, f.keys, 5000), 1600u);
+  }
+  {  // A poll that takes a key counts as well.
+    Fixture f("", 1000);
+    f.host.sleepUntil(f.keys, 900);
+    f.host.keyTaken();
+    EXPECT_EQ(idleEndWhileSleeping(f.host, f.keys, 5000), 1900u);
+  }
+  {  // A timed key still to come holds the end off; the limit counts from when it was typed.
+    Fixture f("@3000:a", 1000);
+    EXPECT_EQ(idleEndWhileSleeping(f.host, f.keys, 9000), 4000u);
+    EXPECT_EQ(f.keys.size(), 1u);
+  }
+  {  // A key that waits for a poll never comes to a program that does not poll.
+    Fixture f("a", 1000);
+    EXPECT_EQ(idleEndWhileSleeping(f.host, f.keys, 9000), 1000u);
+    EXPECT_FALSE(f.host.allKeysTyped());
+  }
+  {  // Once the run is ending, its end-of-program work may sleep as long as it needs.
+    EndRequest request;
+    Fixture f("", 1000);
+    f.host.endOn(request);
+    request.request();
+    EXPECT_THROW(f.host.sleepUntil(f.keys, 10), ProgramEnd);
+    EXPECT_EQ(idleEndWhileSleeping(f.host, f.keys, 9000), std::nullopt);
+    EXPECT_EQ(f.host.now(), 9000u);
+  }
+}
+
 TEST(HeadlessHost, CtrlBreakEmptiesTheBufferAndAFullBufferRefuses) {
   std::string list;
   for (int i = 0; i < 16; ++i) list += "@10:x ";

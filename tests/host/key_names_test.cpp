@@ -106,5 +106,37 @@ TEST(KeyList, BadTokensAreRefusedWithTheirName) {
   }
 }
 
+TEST(KeyList, TicksBeyondWhatIsCountedAreRefused) {
+  std::string error;
+  std::optional<std::vector<KeyToken>> tokens = parseKeyList("@4294967295:x", error);
+  ASSERT_TRUE(tokens) << error;
+  EXPECT_EQ(tokens->front().at, kLargestTick);
+  // The largest of them was once taken for "no tick" and typed at once.
+  for (std::string_view list : {"@4294967296:x", "@18446744073709551614:x",
+                                "@18446744073709551615:esc", "@99999999999999999999999:esc"}) {
+    EXPECT_FALSE(parseKeyList(list, error)) << list;
+    EXPECT_NE(error.find("too large"), std::string::npos) << list << ": " << error;
+    EXPECT_NE(error.find(list), std::string::npos) << list << ": " << error;
+  }
+}
+
+TEST(KeyList, BadInputIsQuotedEscaped) {
+  struct Case {
+    std::string_view list;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {"a \x1b]0;title\x07 b", "unknown key '\\x1B]0;title\\x07'"},
+      {"\x1b[2J", "unknown key '\\x1B[2J'"},
+      {"@1:\xff\xfe", "unknown key '\\xFF\\xFE'"},
+      {"@1\xc2\x9b:x", "bad tick in key token '@1\\xC2\\x9B:x'"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parseKeyList(c.list, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 }  // namespace
 }  // namespace tupix

@@ -84,6 +84,26 @@ TEST(Options, RefusalsNameTheOption) {
   }
 }
 
+TEST(Options, AnIdleLimitBeyondWhatIsCountedIsRefused) {
+  std::string error;
+  std::optional<Options> options = parseOptions({"--video=none", "--idle-limit=4294967295"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->idleLimit, kLargestTick);
+  // The largest of them once made the end of idleness overflow into "never".
+  for (std::string limit : {"4294967296", "18446744073709551615", "99999999999999999999999"}) {
+    EXPECT_FALSE(parseOptions({"--video=none", "--idle-limit=" + limit}, error)) << limit;
+    EXPECT_EQ(error, "--idle-limit: must be a number of ticks from 0 to 4294967295") << limit;
+  }
+}
+
+TEST(Options, BadNamesAreQuotedEscaped) {
+  std::string error;
+  EXPECT_FALSE(parseOptions({"--\x1b[31m=red"}, error));
+  EXPECT_EQ(error, "--\\x1B[31m: unknown option");
+  EXPECT_FALSE(parseOptions({"\xff"}, error));
+  EXPECT_EQ(error, "\\xFF: unknown option");
+}
+
 TEST(Options, VirtualClockOptionsInEitherOrder) {
   std::string error;
   EXPECT_TRUE(parseOptions({"--wav=a.wav", "--idle-limit=0", "--video=none"}, error)) << error;

@@ -89,6 +89,9 @@ TEST(Program, PracticeLabWithoutTheModuleEndsWithFileNotFound) {
   std::vector<std::string> trace = readLines(dir.path() / "t.txt");
   EXPECT_EQ(trace[trace.size() - 3], "0 fatal File not found");
   EXPECT_EQ(trace.back(), "0 exit 53");
+  // The screen that showed the report is gone with the run: standard error repeats it.
+  EXPECT_EQ(result.errors.rfind("tupix: File not found at address ", 0), 0u) << result.errors;
+  EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
 }
 
 TEST(Program, HandsOverToAHostModuleWithItsArgumentsEnvironmentAndDirectory) {
@@ -183,6 +186,53 @@ TEST(Program, TimedKeysAndTheIdleLimitInVirtualTime) {
   for (const char* line : {"500 key 20", "900 key 20", "1200 idle"})
     EXPECT_NE(std::find(trace.begin(), trace.end(), line), trace.end()) << line;
   EXPECT_EQ(trace.back(), "1200 exit 0");
+}
+
+TEST(Program, TickValuesBeyondWhatIsCountedAreRefusedBeforeAnythingRuns) {
+  struct Case {
+    std::string argument;
+    std::string named;
+  };
+  // Each of these once ran for ever at full speed, or typed its key at once.
+  for (const Case& c : std::vector<Case>{{"--idle-limit=18446744073709551615", "--idle-limit"},
+                                         {"--keys=@18446744073709551614:x", "--keys"},
+                                         {"--keys=@18446744073709551615:esc", "--keys"}}) {
+    TempDir dir;
+    writeCourseware(dir);
+    harness::ProcessResult result = runProgram(dir.path(), {"--video=none", c.argument});
+    EXPECT_EQ(result.status, 2) << c.argument;
+    EXPECT_EQ(result.errors.rfind("tupix: " + c.named + ": ", 0), 0u) << result.errors;
+    EXPECT_NE(result.errors.find("4294967295"), std::string::npos) << result.errors;
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+  }
+}
+
+TEST(Program, PagesThatGoRoundWithoutReadingTheKeyboardEndAtTheIdleLimit) {
+  // "-" stops the animated scene (38) and pages back from 47 to 28, from where the pages run
+  // on to 47 again: the introduction goes round and round and never reads a key.
+  TempDir dir;
+  std::string script;
+  for (int n = 1; n <= 68; ++n)
+    script += (n == 37              ? "8"
+               : n == 38            ? "5"
+               : n == 47 || n == 57 ? "10"
+                                    : "line") +
+              std::string("\r\n");
+  writeCourseware(dir, script + "*\r\n");
+  harness::ProcessResult result = runProgram(
+      dir.path(), {"--video=none", "--keys=+ + - -", "--idle-limit=3000", "--trace=t.txt"});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  std::vector<std::string> trace = readLines(dir.path() / "t.txt");
+  ASSERT_GE(trace.size(), 3u);
+  // The last key ("-") is the program's last look at the keyboard.
+  auto lastKey = std::find_if(trace.rbegin(), trace.rend(), [](const std::string& line) {
+    return line.find(" key ") != std::string::npos;
+  });
+  ASSERT_NE(lastKey, trace.rend());
+  EXPECT_EQ(lastKey->substr(lastKey->find(' ')), " key 2d");
+  Tick lastPoll = std::stoull(*lastKey);
+  EXPECT_EQ(trace[trace.size() - 2], std::to_string(lastPoll + 3000) + " idle");
+  EXPECT_EQ(trace.back(), std::to_string(lastPoll + 3000) + " exit 0");
 }
 
 TEST(Program, RefusesABadCommandLine) {

@@ -24,7 +24,8 @@ Frame drawing(int width, int height) {
 TEST(PictureTool, PngToPictureToPngKeepsEveryPixel) {
   TempDir dir;
   Frame frame = drawing(37, 21);  // a width that leaves part of each row's last byte unused
-  ASSERT_TRUE(writePng(dir.path() / "in.png", frame));
+  std::string error;
+  ASSERT_TRUE(writePng(dir.path() / "in.png", frame, error)) << error;
   EXPECT_EQ(picture(dir, {"--for", "B1.DAT", "in.png", "B1.DAT"}).status, 0);
   std::string file = harness::readFile(dir.path() / "B1.DAT");
   ASSERT_EQ(file.size(), 7u + 4 + 21 * 10);
@@ -33,7 +34,6 @@ TEST(PictureTool, PngToPictureToPngKeepsEveryPixel) {
 
   EXPECT_EQ(picture(dir, {"--palette=0", "--background=1", "B1.DAT", "out.png"}).status, 0);
   RgbImage back;
-  std::string error;
   ASSERT_TRUE(readPng(dir.path() / "out.png", back, error)) << error;
   ASSERT_EQ(back.width, 37);
   ASSERT_EQ(back.height, 21);
@@ -43,8 +43,9 @@ TEST(PictureTool, PngToPictureToPngKeepsEveryPixel) {
 
 TEST(PictureTool, RefusesPicturesThatDoNotFitWhereTheyAreMeantToGo) {
   TempDir dir;
-  ASSERT_TRUE(writePng(dir.path() / "wide.png", drawing(200, 10)));
-  ASSERT_TRUE(writePng(dir.path() / "big.png", drawing(320, 120)));
+  std::string error;
+  ASSERT_TRUE(writePng(dir.path() / "wide.png", drawing(200, 10), error)) << error;
+  ASSERT_TRUE(writePng(dir.path() / "big.png", drawing(320, 120), error)) << error;
   struct Case {
     std::vector<std::string> arguments;
     int status;

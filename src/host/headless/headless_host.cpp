@@ -6,6 +6,14 @@
 
 namespace tupix {
 
+namespace {
+
+Tick later(Tick since, Tick span) {
+  return since + span < since ? kNever : since + span;
+}
+
+}  // namespace
+
 HeadlessHost::HeadlessHost(std::vector<KeyToken> keys, Tick idleLimit, Recorder& recorder,
                            ModulePolicy modules)
     : script_(std::move(keys)),
@@ -30,8 +38,16 @@ void HeadlessHost::endIfRequested() {
   throw end;
 }
 
+void HeadlessHost::endIdle() {
+  endThrown_ = true;
+  ProgramEnd end;
+  end.kind = ProgramEnd::Kind::Idle;
+  throw end;
+}
+
 void HeadlessHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
   endIfRequested();
+  lastPoll_ = now_;
   // An untimed key, or a timed one whose tick has come, is typed now; this poll still finds
   // nothing, the next one finds the key.
   if (script_.dueAtPoll(now_)) {
@@ -40,27 +56,40 @@ void HeadlessHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
   }
   Tick idleEnd = kNever;
   if (script_.done()) {
-    Tick since = std::max(emptySince, script_.lastTyped());
-    idleEnd = since + idleLimit_ < since ? kNever : since + idleLimit_;
-    if (now_ >= idleEnd) {
-      ProgramEnd end;
-      end.kind = ProgramEnd::Kind::Idle;
-      throw end;
-    }
+    idleEnd = later(std::max(emptySince, script_.lastTyped()), idleLimit_);
+    if (now_ >= idleEnd) endIdle();
   }
   Tick target = std::min({until, script_.nextTick(), idleEnd});
   if (target != kNever && target > now_) advanceTo(target, keys);
+  lastPoll_ = now_;  // the program polled all along
 }
 
 void HeadlessHost::ended(const Cga& cga, const ProgramEnd& end) {
   (void)end;
   recorder_.dump(now_, cga);
-  std::string error;
-  if (!recorder_.endSound(now_, error)) warn(error);
+  recorder_.endSound(now_);
 }
 
 void HeadlessHost::sleepUntil(KeyboardBuffer& keys, Tick tick) {
   endIfRequested();
+  // Timed keys are typed on the way. Once no timed key is ahead (none is left, or the next one
+  // waits for a poll), nothing reaches a program that does not poll: the idle limit counts
+  // from its last poll or the last key, whichever came later.
+  while (true) {
+    Tick key = script_.nextTick();
+    Tick quietEnd = key != kNever || endThrown_
+                        ? kNever
+                        : later(std::max(lastPoll_, script_.lastTyped()), idleLimit_);
+    if (key != kNever && key <= tick) {
+      advanceTo(key, keys);
+      continue;
+    }
+    if (quietEnd < tick) {
+      advanceTo(quietEnd, keys);
+      endIdle();
+    }
+    break;
+  }
   advanceTo(tick, keys);
 }
 

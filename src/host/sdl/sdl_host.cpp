@@ -289,10 +289,11 @@ void SdlHost::screenshot() {
     file = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
   Frame shot;
   render(*pacer_.cga(), pacer_.shownOptions(), shot);
-  if (writePng(file, shot))
+  std::string error;
+  if (writePng(file, shot, error))
     warn("screenshot saved as " + file.string());
   else
-    warn("cannot save the screenshot as " + file.string());
+    warn("cannot save the screenshot: " + error);
 }
 
 }  // namespace tupix
