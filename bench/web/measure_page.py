@@ -63,6 +63,12 @@ def cpu_over(b, seconds=10):
     return (process_tree_cpu(b.pid) - before) / seconds * 100
 
 
+def cpu_windows(b, count=3):
+    """Per cent of one core over `count` windows of 10 s: the browser's own background work
+    makes single windows noisy."""
+    return "/".join("%.1f" % cpu_over(b) for _ in range(count))
+
+
 def main():
     print("Sizes:")
     sizes()
@@ -84,21 +90,24 @@ def main():
         try:
             b.navigate("about:blank")
             time.sleep(2)
-            blank = cpu_over(b)
+            blank = cpu_windows(b)
             b.navigate(url)
             b.wait_for("window.tupixTest && tupixTest.events.some(e => e.endsWith(' shown 1'))",
                        "the first page")
             b.key("+")
             b.wait_for("tupixTest.events.some(e => e.endsWith(' shown 2'))", "a page")
-            time.sleep(2)  # the audio context suspends after a second of silence
-            at_page = cpu_over(b)
+            time.sleep(3)  # the audio context closes after a second of silence
+            waits = b.evaluate("tupixTest.waits")
+            at_page = cpu_windows(b)
+            woke = b.evaluate("tupixTest.waits") - waits
             for key in ("Escape",):
                 b.key(key)
             b.wait_for("tupixTest.events.some(e => e.endsWith(' shown 3'))", "the menu")
-            time.sleep(2)
-            at_menu = cpu_over(b)
-            print("CPU of all browser processes over 10 s: blank page %.2f%%, waiting at a page "
-                  "%.2f%%, at the menu %.2f%%" % (blank, at_page, at_menu))
+            time.sleep(3)
+            at_menu = cpu_windows(b)
+            print("CPU of all browser processes, %% of a core in windows of 10 s: blank page %s, "
+                  "waiting at a page %s (the program woke %d times), at the menu %s"
+                  % (blank, at_page, woke, at_menu))
             lat = b.evaluate("tupixTest.keyToDraw")
             print("Key to canvas (keydown event to the draw it causes): %s ms" %
                   ", ".join("%.1f" % v for v in lat))

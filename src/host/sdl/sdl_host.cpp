@@ -91,6 +91,7 @@ void SdlHost::endOn(EndRequest& request) {
 }
 
 void SdlHost::start(const Cga& display) {
+  sound_.prepare();  // not on the sound card's thread, in its first callback
   audio_.setSource([this](std::int64_t first, std::int16_t* out, std::size_t count) {
     sound_.fill(first, out, count);
   });
