@@ -223,4 +223,12 @@ Typed KeyTranslator::text(std::string_view utf8) {
   return typed;
 }
 
+std::size_t typeInto(KeyboardBuffer& keys, const Typed& typed) {
+  std::size_t refused = 0;
+  for (Keystroke key : typed.keys)
+    if (!keys.push(key)) ++refused;
+  if (typed.ctrlBreak) keys.ctrlBreak();
+  return refused;
+}
+
 }  // namespace tupix

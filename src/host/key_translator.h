@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "machine/keyboard_buffer.h"
 #include "machine/types.h"
 
 namespace tupix {
@@ -53,6 +55,10 @@ struct Typed {
   bool ctrlBreak = false;
   HostAction action = HostAction::None;
 };
+
+// Puts what a key event typed into the BIOS's buffer; returns how many keystrokes the full
+// buffer refused (the BIOS beeps for each). Ctrl-Break is never refused.
+std::size_t typeInto(KeyboardBuffer& keys, const Typed& typed);
 
 // Turns key presses into PC keystrokes. Printable characters come from the system's text input,
 // so that every layout (and the keypad) types what its keys show; the keys that have no

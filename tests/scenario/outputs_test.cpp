@@ -175,14 +175,7 @@ TEST(Outputs, AHeadlessRunEndedByASignalEndsAsExitWithItsTraceComplete) {
   // Pages that go round without reading the keyboard, with an idle limit far away: the run
   // goes on until the signal comes.
   TempDir dir;
-  std::string script;
-  for (int n = 1; n <= 68; ++n)
-    script += (n == 37              ? "8"
-               : n == 38            ? "5"
-               : n == 47 || n == 57 ? "10"
-                                    : "line") +
-              std::string("\r\n");
-  writeCourseware(dir, script + "*\r\n");
+  writeCourseware(dir, harness::pagesGoingRound());
   for (int signal : {SIGTERM, SIGINT}) {
     pid_t child = ::fork();
     if (child == 0) {

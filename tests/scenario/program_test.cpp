@@ -211,14 +211,7 @@ TEST(Program, PagesThatGoRoundWithoutReadingTheKeyboardEndAtTheIdleLimit) {
   // "-" stops the animated scene (38) and pages back from 47 to 28, from where the pages run
   // on to 47 again: the introduction goes round and round and never reads a key.
   TempDir dir;
-  std::string script;
-  for (int n = 1; n <= 68; ++n)
-    script += (n == 37              ? "8"
-               : n == 38            ? "5"
-               : n == 47 || n == 57 ? "10"
-                                    : "line") +
-              std::string("\r\n");
-  writeCourseware(dir, script + "*\r\n");
+  writeCourseware(dir, harness::pagesGoingRound());
   harness::ProcessResult result = runProgram(
       dir.path(), {"--video=none", "--keys=+ + - -", "--idle-limit=3000", "--trace=t.txt"});
   EXPECT_EQ(result.status, 0) << result.errors;

@@ -108,6 +108,17 @@ void writeCourseware(const TempDir& folder, std::string_view script) {
   folder.write("DATA", script);
 }
 
+std::string pagesGoingRound() {
+  std::string script;
+  for (int n = 1; n <= 68; ++n)
+    script += (n == 37              ? "8"
+               : n == 38            ? "5"
+               : n == 47 || n == 57 ? "10"
+                                    : "line") +
+              std::string("\r\n");
+  return script + "*\r\n";
+}
+
 #ifndef TUPIX_BINARY
 #define TUPIX_BINARY "tupix"
 #endif

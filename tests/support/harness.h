@@ -78,6 +78,11 @@ std::string exeFile(int lastPageBytes, int pages, int relocations, int headerPar
 // line) and every file start-up loads.
 void writeCourseware(const TempDir& folder, std::string_view script = "*\r\n");
 
+// A script whose pages go round for ever without reading the keyboard once the keys
+// "+ + - -" are typed: "-" stops the animated scene (38) and pages back from 47 to 28, from
+// where the pages run on to 47 again.
+std::string pagesGoingRound();
+
 // The real program run as a process in a folder.
 struct ProcessResult {
   int status = -1;     // exit status, or -1 when it did not exit normally

@@ -165,14 +165,19 @@ class PageTest(unittest.TestCase):
 
     def assert_canvas_shows(self, dump, what, shot=None):
         expected = read_png(dump + ".png")
+        self.assert_shows_dump(self.canvas_native(len(expected[0]), len(expected), shot), dump,
+                               what)
+
+    def assert_shows_dump(self, shown, dump, what):
+        """`shown` (rows of 0xRRGGBB at the native size) is the dump's screen, but for the
+        cursor cell: the dump has no cursor, the page shows it in its blink phase."""
+        expected = read_png(dump + ".png")
         height, width = len(expected), len(expected[0])
-        shown = self.canvas_native(width, height, shot)
         cursor = dump_cursor(dump + ".txt")
         cell = width // cursor[2] if cursor else 0
         wrong = []
         for y in range(height):
             for x in range(width):
-                # The dump has no cursor; the page shows it in its blink phase.
                 if cursor and y // 8 == cursor[0] and x // cell == cursor[1]:
                     continue
                 if shown[y][x] != expected[y][x]:
@@ -282,13 +287,7 @@ class PageControls(PageTest):
             saved = wait_for_new_file(downloads, before)
             self.assertRegex(os.path.basename(saved), r"^tupix-\d{8}-\d{6}.*\.png$")
             # The screen at its native size, as a dump shows it but with the cursor.
-            shot, expected = read_png(saved), read_png(dumps[0] + ".png")
-            cursor = dump_cursor(dumps[0] + ".txt")
-            cell = len(expected[0]) // cursor[2] if cursor else 0
-            differ = [(x, y) for y, row in enumerate(expected) for x, v in enumerate(row)
-                      if shot[y][x] != v and not (cursor and y // 8 == cursor[0] and
-                                                  x // cell == cursor[1])]
-            self.assertEqual(differ[:5], [])
+            self.assert_shows_dump(read_png(saved), dumps[0], "the screenshot")
 
 
 def wait_for_new_file(folder, before):

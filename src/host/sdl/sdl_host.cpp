@@ -218,9 +218,7 @@ void SdlHost::handle(const SDL_Event& event, KeyboardBuffer& keys) {
 }
 
 void SdlHost::type(KeyboardBuffer& keys, const Typed& typed) {
-  for (Keystroke key : typed.keys)
-    if (!keys.push(key)) audio_.beep();  // the BIOS refuses a 16th keystroke
-  if (typed.ctrlBreak) keys.ctrlBreak();
+  if (typeInto(keys, typed) > 0) audio_.beep();  // the BIOS refuses a 16th keystroke
   switch (typed.action) {
     case HostAction::ToggleFullscreen:
       events_->guarded([this] { display_->toggleFullscreen(); });

@@ -168,12 +168,9 @@ bool WebHost::keyEvent(bool down, const char* code, const char* key, std::uint32
 
 void WebHost::drainKeys(KeyboardBuffer& keys) {
   for (const Typed& typed : typed_) {
-    for (Keystroke key : typed.keys)
-      if (!keys.push(key)) {
-        feed_.beep();  // the BIOS refuses a 16th keystroke
-        resumeSound(now());
-      }
-    if (typed.ctrlBreak) keys.ctrlBreak();
+    if (typeInto(keys, typed) == 0) continue;
+    feed_.beep();  // the BIOS refuses a 16th keystroke
+    resumeSound(now());
   }
   typed_.clear();
 }
