@@ -7,12 +7,11 @@ add_library(tupix_demo_drawing STATIC
   demo/generator/canvas.cpp
   demo/generator/chart_picture.cpp
   demo/generator/orbit_frames.cpp
-  demo/generator/picture_file.cpp
   demo/generator/preview.cpp
   demo/generator/small_font.cpp
   demo/generator/space_picture.cpp)
 target_include_directories(tupix_demo_drawing PUBLIC demo/generator)
-target_link_libraries(tupix_demo_drawing PUBLIC tupix_machine tupix_host)
+target_link_libraries(tupix_demo_drawing PUBLIC tupix_flow tupix_host)
 
 add_executable(tupix_make_pictures demo/generator/make_pictures.cpp)
 target_link_libraries(tupix_make_pictures PRIVATE tupix_demo_drawing)

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "flow/scene_table.h"
 #include "host/escaped.h"
 #include "host/output_file.h"
 #include "host/png.h"
+#include "machine/cga.h"
 #include "machine/render.h"
 #include "picture_convert.h"
 
@@ -30,35 +32,38 @@ const char* const kUsage =
     "  --palette 0|1    palette 0 (green, red, brown) or 1 (cyan, magenta, grey); default 1\n"
     "  --background N   background colour 0-15 (8-15 also lighten the palette); default 0\n";
 
+// Pixels across the screen of the four-colour graphics modes.
+constexpr int kFourColourWidth = 320;
+
+// A picture file of the courseware, and how the first scene that shows it sees it.
 struct Target {
-  const char* name;
+  std::string_view name;
   std::size_t capacity;
   int maxWidth, maxHeight;  // what fits where the picture is drawn
-  int palette, background;  // as the scene that shows it selects them
+  int palette, background;  // as the scene selects them
 };
 
-constexpr Target kTargets[] = {
-    {"B1.DAT", 532, 190, 160, 0, 1},     {"B2.DAT", 532, 190, 160, 0, 1},
-    {"B3.DAT", 532, 190, 160, 0, 1},     {"B4.DAT", 532, 190, 160, 0, 1},
-    {"B5.DAT", 532, 190, 160, 0, 1},     {"B6.DAT", 532, 190, 160, 0, 1},
-    {"B7.DAT", 532, 190, 160, 0, 1},     {"B8.DAT", 532, 190, 160, 0, 1},
-    {"SPACE.dat", 8822, 320, 200, 1, 0}, {"CART.DAT", 11062, 320, 200, 0, 1},
-    {"THIM2.B", 6622, 320, 200, 1, 1},
-};
-
-const Target* findTarget(const std::string& name) {
-  for (const Target& target : kTargets) {
-    std::string a = target.name, b = name;
-    std::transform(a.begin(), a.end(), a.begin(), ::toupper);
-    std::transform(b.begin(), b.end(), b.begin(), ::toupper);
-    if (a == b) return &target;
+std::optional<Target> findTarget(const std::string& name) {
+  auto upper = [](std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), ::toupper);
+    return out;
+  };
+  for (const PictureFileSlot& slot : kPictureFiles) {
+    const Scene* scene = sceneShowing(slot.name);
+    if (!scene || upper(slot.name) != upper(name)) continue;
+    return Target{slot.name,
+                  slot.capacity,
+                  kFourColourWidth - scene->x,
+                  Cga::kPictureHeight - scene->y,
+                  scene->palette & 1,
+                  scene->background};
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 std::uint8_t colourSelect(int palette, int background) {
-  return static_cast<std::uint8_t>((background & 15) | ((background & 8) ? 0x10 : 0) |
-                                   (palette ? 0x20 : 0));
+  return Cga::colourSelectFor(background, palette != 0);
 }
 
 std::optional<int> number(const std::string& text) {
@@ -73,7 +78,7 @@ std::optional<int> number(const std::string& text) {
 
 int run(int argc, char** argv) {
   std::vector<std::string> files;
-  const Target* target = nullptr;
+  std::optional<Target> target;
   std::optional<int> palette, background;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
@@ -139,16 +144,18 @@ int run(int argc, char** argv) {
       std::fprintf(
           stderr, "tupix-picture: %s is %d x %d pixels; at most %d x %d fit%s\n",
           escaped(input).c_str(), image.width, image.height, maxWidth, maxHeight,
-          target ? (std::string(" where ") + target->name + " is drawn").c_str() : " the screen");
+          target ? (" where " + std::string(target->name) + " is drawn").c_str() : " the screen");
       return 1;
     }
-    std::size_t bytes = pictureImageBytes(image.width, image.height);
+    std::size_t bytes =
+        imageBytes(2u * static_cast<unsigned>(image.width), static_cast<unsigned>(image.height));
     if (target && bytes > target->capacity) {
       std::fprintf(stderr, "tupix-picture: %s takes %zu bytes; %s holds at most %zu\n",
-                   escaped(input).c_str(), bytes, target->name, target->capacity);
+                   escaped(input).c_str(), bytes, std::string(target->name).c_str(),
+                   target->capacity);
       return 1;
     }
-    std::vector<std::uint8_t> file = encodePictureFile(nearestColours(image, colours));
+    std::vector<std::uint8_t> file = encodePicture(nearestColours(image, colours));
     if (!writeWholeFile(output, file.data(), file.size(), error)) {
       std::fprintf(stderr, "tupix-picture: %s\n", error.c_str());
       return 2;
@@ -162,7 +169,7 @@ int run(int argc, char** argv) {
   }
   std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Picture picture;
-  if (!decodePictureFile(file, picture, error)) {
+  if (!decodePicture(file, picture, error)) {
     std::fprintf(stderr, "tupix-picture: %s: %s\n", escaped(input).c_str(), error.c_str());
     return 1;
   }

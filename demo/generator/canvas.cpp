@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "machine/font.h"
+#include "services/picture_file.h"
 #include "small_font.h"
 
 namespace tupix::demo {
@@ -107,6 +108,10 @@ void smallText(Canvas& canvas, int x, int y, std::string_view text, int value) {
 
 int smallTextWidth(std::string_view text) {
   return text.empty() ? 0 : static_cast<int>(text.size()) * 4 - 1;
+}
+
+std::vector<std::uint8_t> pictureFile(const Canvas& canvas) {
+  return encodePictureFile(encodeImage({canvas.width(), canvas.height(), canvas.values()}));
 }
 
 }  // namespace tupix::demo

@@ -16,6 +16,8 @@ class Canvas {
   int height() const { return height_; }
   int get(int x, int y) const;
   void set(int x, int y, int value);
+  // The pixel values, row by row.
+  const std::vector<std::uint8_t>& values() const { return pixels_; }
 
  private:
   int width_;
@@ -35,5 +37,8 @@ void text8(Canvas& canvas, int x, int y, std::string_view text, int value, int s
 // Text in our 3 x 5 letters, four pixels a character.
 void smallText(Canvas& canvas, int x, int y, std::string_view text, int value);
 int smallTextWidth(std::string_view text);
+
+// The canvas as a whole picture file.
+std::vector<std::uint8_t> pictureFile(const Canvas& canvas);
 
 }  // namespace tupix::demo

@@ -1,6 +1,7 @@
 #include "preview.h"
 
 #include "host/png.h"
+#include "machine/cga.h"
 #include "machine/font.h"
 #include "machine/render.h"
 
@@ -25,26 +26,9 @@ void PreviewScreen::write(int row, int column, std::string_view text) {
   }
 }
 
-void PreviewScreen::writeRun(const std::vector<std::string>& lines) {
-  int row = 16, column = 1;
-  for (const std::string& text : lines) {
-    if (column != 1 && static_cast<int>(text.size()) > 40 - (column - 1)) {
-      ++row;
-      column = 1;
-    }
-    for (char character : text) {
-      write(row, column, std::string_view(&character, 1));
-      if (++column > 40) {
-        ++row;
-        column = 1;
-      }
-    }
-  }
-}
-
 bool PreviewScreen::save(const std::filesystem::path& path, int background, int palette,
                          int scale) const {
-  std::uint8_t select = static_cast<std::uint8_t>(background | (palette ? 0x20 : 0));
+  std::uint8_t select = Cga::colourSelectFor(background, (palette & 1) != 0);
   Frame frame;
   frame.width = 320 * scale;
   frame.height = 200 * scale;

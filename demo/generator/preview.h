@@ -19,9 +19,6 @@ class PreviewScreen {
   // Text in character cells (row and column from 1), each cell replaced as the adapter writes
   // characters in this mode: the glyph in pixel value 3, the rest of the cell 0.
   void write(int row, int column, std::string_view text);
-  // Text lines printed one after the other from row 16, a line starting a new row only when it
-  // does not fit the rest of the current one.
-  void writeRun(const std::vector<std::string>& lines);
 
   // Writes a PNG, `scale` screen pixels square each, in the colours of a background and palette.
   bool save(const std::filesystem::path& path, int background, int palette, int scale) const;

@@ -84,10 +84,8 @@ bool reference(const Cga& cga, std::vector<std::uint8_t>& memory, int x, int y,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input input(data, size);
-  constexpr std::array<std::size_t, 4> kCapacities = {
-      Pictures::kFrameCapacity, Pictures::kSpaceCapacity, Pictures::kCartCapacity,
-      Pictures::kThim2Capacity};
-  const std::size_t capacity = kCapacities[input.byte() % kCapacities.size()];
+  // The buffers of the eight frames first, then the three still pictures.
+  const std::size_t capacity = kPictureFiles[7 + input.byte() % 4].capacity;
   const int mode = input.byte() % 7;
   // Up to four draws: x, y (16 bits each, as the program's integers) and the action.
   struct Draw {

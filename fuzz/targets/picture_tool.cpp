@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   if (choice & 1) {
     Picture picture;
-    if (!decodePictureFile(file, picture, error)) return 0;
+    if (!decodePicture(file, picture, error)) return 0;
     fuzz::require(picture.values.size() == static_cast<std::size_t>(picture.width) * picture.height,
                   "a picture has a value for every pixel");
     for (std::uint8_t value : picture.values) fuzz::require(value < 4, "a pixel value is 0-3");
@@ -30,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::require(image.pixels.size() == static_cast<std::size_t>(image.width) * image.height,
                 "an image has a colour for every pixel");
   Picture picture = nearestColours(image, colours);
-  std::vector<std::uint8_t> bytes = encodePictureFile(picture);
+  std::vector<std::uint8_t> bytes = encodePicture(picture);
   Picture back;
   fuzz::require(
-      decodePictureFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                        back, error),
+      decodePicture(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                    back, error),
       "a picture file made by the tool reads back", error);
   fuzz::require(
       back.width == picture.width && back.height == picture.height && back.values == picture.values,

@@ -18,7 +18,6 @@
 #include "host/key_names.h"
 #include "host/recorder.h"
 #include "machine/render.h"
-#include "picture_file.h"
 #include "pictures.h"
 
 using namespace tupix;
@@ -44,11 +43,10 @@ const std::map<std::string_view, std::string>& demoPictures() {
   static const std::map<std::string_view, std::string> pictures = [] {
     std::map<std::string_view, std::string> made;
     for (int frame = 1; frame <= 8; ++frame)
-      made[kPictureNames[frame - 1]] =
-          toString(demo::encodePictureFile(demo::drawOrbitFrame(frame)));
-    made["SPACE.dat"] = toString(demo::encodePictureFile(demo::drawSpace()));
-    made["CART.DAT"] = toString(demo::encodePictureFile(demo::drawChart()));
-    made["THIM2.B"] = toString(demo::encodePictureFile(demo::drawAtom()));
+      made[kPictureNames[frame - 1]] = toString(demo::pictureFile(demo::drawOrbitFrame(frame)));
+    made["SPACE.dat"] = toString(demo::pictureFile(demo::drawSpace()));
+    made["CART.DAT"] = toString(demo::pictureFile(demo::drawChart()));
+    made["THIM2.B"] = toString(demo::pictureFile(demo::drawAtom()));
     return made;
   }();
   return pictures;

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "flow/paging.h"
 #include "flow/scenes.h"
 #include "services/pictures.h"
 
@@ -9,9 +10,7 @@ namespace tupix {
 
 namespace {
 
-constexpr std::int16_t kFrameX = 130;
-constexpr std::int16_t kFrameY = 40;
-constexpr int kShownLines = 8;
+constexpr int kShownLines = paging::kAnimationShownLines;
 
 // One note a frame, on the first cycle only; each sets what it needs of the octave.
 constexpr std::array<std::string_view, 8> kTuneNotes = {"o3c", "g",   "e-",   "b-",
@@ -25,9 +24,9 @@ std::string_view scriptEntry(const Courseware& cw, int index) {
 
 }  // namespace
 
-void showAnimatedScene(Courseware& cw) {
+void showAnimatedScene(Courseware& cw, const Scene& scene) {
   cw.screen.setScreen(1);
-  cw.screen.setColors(1, 2);
+  cw.screen.setColors(scene.background, scene.palette);
   cw.music.play("t220msl8");
   cw.screen.locate(16, 1);
   for (int i = 1; i <= kShownLines; ++i) cw.screen.print(scriptEntry(cw, cw.scriptPos + i));
@@ -38,10 +37,12 @@ void showAnimatedScene(Courseware& cw) {
   bool firstCycle = true;
   std::string key;
   while ((key = cw.keyboard.pollKey()).empty()) {
-    for (std::size_t k = 0; k < kTuneNotes.size(); ++k) {
-      putImage(cw.machine, kFrameX, kFrameY, cw.pictures.frameImages[k], PutAction::Pset);
+    for (int k = 1; k <= scene.frames; ++k) {
+      putImage(cw.machine, scene.x, scene.y, cw.pictures.file(sceneFrameFile(scene, k)),
+               scene.action);
       cw.music.play("p8");
-      if (firstCycle) cw.music.play(kTuneNotes[k]);
+      if (firstCycle && k <= static_cast<int>(kTuneNotes.size()))
+        cw.music.play(kTuneNotes[static_cast<std::size_t>(k - 1)]);
     }
     firstCycle = false;
   }

@@ -122,6 +122,13 @@ std::optional<double> readDecimal(NumberText& in) {
   return negative ? -value : value;
 }
 
+// Rounded halves away from zero; nothing outside 16 bits.
+std::optional<std::int16_t> wholeCode(double value) {
+  double rounded = std::round(value);
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) return std::nullopt;
+  return static_cast<std::int16_t>(rounded);
+}
+
 }  // namespace
 
 std::optional<double> readLineValue(std::string_view line) {
@@ -133,6 +140,31 @@ std::optional<double> readLineValue(std::string_view line) {
   return readDecimal(in);
 }
 
+LineReading readLine(std::string_view line) {
+  LineReading reading;
+  std::optional<double> value = readLineValue(line);
+  if (!value) {
+    reading.kind = LineKind::Code;
+    reading.fault = LineFault{ErrorCode::Overflow, at::lineValue};
+    return reading;
+  }
+  reading.kind = lineKind(*value);
+  if (reading.kind != LineKind::Code) return reading;
+  std::optional<std::int16_t> code = wholeCode(*value);
+  if (!code) {
+    reading.fault = LineFault{ErrorCode::Overflow, at::lineCode};
+    return reading;
+  }
+  reading.code = *code;
+  if (reading.code < 0 || reading.code > 255)
+    reading.fault = LineFault{ErrorCode::IllegalFunctionCall, at::dispatchCode};
+  return reading;
+}
+
+LineKind lineKindOf(std::string_view line) {
+  return lineKind(lineValue(line));
+}
+
 double lineValue(std::string_view line) {
   std::optional<double> value = readLineValue(line);
   if (!value) fatalError(ErrorCode::Overflow, at::lineValue);
@@ -140,9 +172,9 @@ double lineValue(std::string_view line) {
 }
 
 std::int16_t lineCode(double value) {
-  double rounded = std::round(value);  // halves away from zero
-  if (!(rounded >= -32768.0 && rounded <= 32767.0)) fatalError(ErrorCode::Overflow, at::lineCode);
-  return static_cast<std::int16_t>(rounded);
+  std::optional<std::int16_t> code = wholeCode(value);
+  if (!code) fatalError(ErrorCode::Overflow, at::lineCode);
+  return *code;
 }
 
 LineKind lineKind(double value) {

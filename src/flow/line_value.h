@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "services/fatal_error.h"
+
 namespace tupix {
 
 // The number a script line starts with, 0 when it starts with none. Nothing when the number
@@ -19,5 +21,25 @@ std::int16_t lineCode(double value);
 enum class LineKind { Text, Clear, Code };
 // Exactly 0: text; exactly 9: clear; anything else: code.
 LineKind lineKind(double value);
+
+// What stops the program when the viewer reads a line.
+struct LineFault {
+  ErrorCode error;
+  Location where;
+};
+
+// A script line as the viewer takes it, with the fault reading it would end the program with.
+struct LineReading {
+  LineKind kind = LineKind::Text;
+  int code = 0;  // a code line's code
+  // Overflow when its number is out of range (a code line, then), Overflow beyond 16 bits,
+  // Illegal function call for a code outside 0-255.
+  std::optional<LineFault> fault;
+};
+
+LineReading readLine(std::string_view line);
+
+// The kind of a line as a text run meets it; ends the program when its number is out of range.
+LineKind lineKindOf(std::string_view line);
 
 }  // namespace tupix

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "flow/courseware.h"
+#include "flow/scene_table.h"
 
 namespace tupix {
 
-// The scenes the script's code lines call up (codes 1-6).
-void showSpaceScene(Courseware& cw);     // 1
-void showCartSceneA(Courseware& cw);     // 2
-void showCartSceneB(Courseware& cw);     // 3
-void showThim2Scene(Courseware& cw);     // 4
-void showAnimatedScene(Courseware& cw);  // 5
-void showElementCube(Courseware& cw);    // 6
+// Shows a scene of the kinds that draw: a picture, the animation or the element cube.
+void showScene(Courseware& cw, const Scene& scene);
+
+void showPictureScene(Courseware& cw, const Scene& scene);
+void showAnimatedScene(Courseware& cw, const Scene& scene);
+void showElementCube(Courseware& cw);
 
 }  // namespace tupix

@@ -1,50 +1,13 @@
 #include <span>
 #include <string_view>
 
+#include "flow/scene_table.h"
 #include "flow/scenes.h"
 #include "services/pictures.h"
 
 namespace tupix {
 
 namespace {
-
-// A name written over a picture; the last label of a scene also hides the cursor.
-struct Label {
-  int row;
-  int column;
-  std::string_view text;
-};
-
-struct PictureScene {
-  int background;
-  int palette;
-  ImageBuffer Pictures::*image;
-  PutAction action;
-  std::span<const Label> labels;
-};
-
-constexpr Label kCartLabelsA[] = {
-    {7, 28, "Iron"}, {6, 18, " Nickel"}, {8, 18, " Oxygen"}, {14, 18, "Krypton"}};
-constexpr Label kCartLabelsB[] = {{14, 18, "Chromium"}, {7, 18, "Yttrium"}, {7, 26, " Xenon "}};
-
-constexpr PictureScene kSpaceScene{0, 1, &Pictures::spaceImage, PutAction::Pset, {}};
-constexpr PictureScene kCartSceneA{1, 2, &Pictures::cartImage, PutAction::Pset, kCartLabelsA};
-constexpr PictureScene kCartSceneB{0, 1, &Pictures::cartImage, PutAction::Pset, kCartLabelsB};
-constexpr PictureScene kThim2Scene{1, 1, &Pictures::thim2Image, PutAction::Xor, {}};
-
-void showPictureScene(Courseware& cw, const PictureScene& scene) {
-  cw.screen.setScreen(1);
-  cw.screen.setColors(scene.background, scene.palette);
-  putImage(cw.machine, 0, 0, cw.pictures.*scene.image, scene.action);
-  for (std::size_t i = 0; i < scene.labels.size(); ++i) {
-    const Label& label = scene.labels[i];
-    if (i + 1 == scene.labels.size())
-      cw.screen.locate(label.row, label.column, 0);
-    else
-      cw.screen.locate(label.row, label.column);
-    cw.screen.printLine(label.text);
-  }
-}
 
 // The element cube: rows of pieces, each in its own foreground colour, on blue.
 constexpr int kFrameColour = 6;
@@ -70,20 +33,35 @@ constexpr CubeRow kCube[] = {kRow1, kRow2, kRow3, kRow4, kRow5, kRow6, kRow7, kR
 
 }  // namespace
 
-void showSpaceScene(Courseware& cw) {
-  showPictureScene(cw, kSpaceScene);
+void showPictureScene(Courseware& cw, const Scene& scene) {
+  cw.screen.setScreen(1);
+  cw.screen.setColors(scene.background, scene.palette);
+  putImage(cw.machine, scene.x, scene.y, cw.pictures.file(scene.picture), scene.action);
+  for (std::size_t i = 0; i < scene.labels.size(); ++i) {
+    const SceneLabel& label = scene.labels[i];
+    if (i + 1 == scene.labels.size())
+      cw.screen.locate(label.row, label.column, 0);
+    else
+      cw.screen.locate(label.row, label.column);
+    cw.screen.printLine(label.text);
+  }
 }
 
-void showCartSceneA(Courseware& cw) {
-  showPictureScene(cw, kCartSceneA);
-}
-
-void showCartSceneB(Courseware& cw) {
-  showPictureScene(cw, kCartSceneB);
-}
-
-void showThim2Scene(Courseware& cw) {
-  showPictureScene(cw, kThim2Scene);
+void showScene(Courseware& cw, const Scene& scene) {
+  switch (scene.kind) {
+    case SceneKind::Picture:
+      showPictureScene(cw, scene);
+      break;
+    case SceneKind::Animation:
+      showAnimatedScene(cw, scene);
+      break;
+    case SceneKind::ElementCube:
+      showElementCube(cw);
+      break;
+    case SceneKind::End:
+    case SceneKind::SkipLine:
+      break;  // the viewer's own
+  }
 }
 
 void showElementCube(Courseware& cw) {

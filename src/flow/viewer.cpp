@@ -1,11 +1,13 @@
 #include "flow/viewer.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "flow/line_value.h"
 #include "flow/menu.h"
+#include "flow/paging.h"
 #include "flow/scenes.h"
 #include "flow/startup.h"
 #include "services/fatal_error.h"
@@ -13,13 +15,6 @@
 namespace tupix {
 
 namespace {
-
-// Positions in the script the paging relies on.
-constexpr int kBackToStart = 8;         // "-" at or below: the first page again
-constexpr int kNoBackPaging = 11;       // "-" here is ignored
-constexpr int kPagesBack = 19;          // "-" at or above goes back this many lines
-constexpr int kAfterAnimation = 47;     // the page after the animated scene
-constexpr int kEndOfIntroduction = 64;  // a page that reaches this ends the introduction
 
 constexpr int kTextTop = 16;
 constexpr int kTextRows = 8;
@@ -31,10 +26,6 @@ constexpr std::string_view kEsc = "\x1b";
 constexpr std::array<std::string_view, 4> kDirections = {"DIRECTIONS", "Press  +  to advance page",
                                                          "Press  -  for previous page",
                                                          "Press Esc to return to menu"};
-
-using Scene = void (*)(Courseware&);
-constexpr std::array<Scene, 6> kScenes = {showSpaceScene, showCartSceneA,    showCartSceneB,
-                                          showThim2Scene, showAnimatedScene, showElementCube};
 
 // The line at scriptPos; nothing once a run has gone past the end of the table.
 const std::string* currentLine(const Courseware& cw) {
@@ -74,13 +65,10 @@ void runIntroduction(Courseware& cw) {
   showDirections(cw);
   for (;;) {
     // On the page after the animated scene, the key that stopped the animation pages on.
-    bool pagedByAnimation =
-        cw.scriptPos == kAfterAnimation && (cw.animationKey == "+" || cw.animationKey == "-");
-    if (!pagedByAnimation) {
+    if (std::optional<int> paged = paging::pageByAnimationKey(cw.scriptPos, cw.animationKey))
+      cw.scriptPos = static_cast<std::int16_t>(*paged);
+    else
       waitForPageKey(cw);
-    } else if (cw.animationKey == "-") {
-      cw.scriptPos = kAfterAnimation - kPagesBack;
-    }
     cw.pageKey.clear();
     cw.screen.setScreen(1);
     cw.screen.clearScreen();
@@ -89,7 +77,7 @@ void runIntroduction(Courseware& cw) {
     dispatchCode(cw);
     ++cw.scriptPos;  // past the code line
     showScriptText(cw);
-    if (cw.scriptPos >= kEndOfIntroduction) endIntroduction(cw);
+    if (paging::endsIntroduction(cw.scriptPos)) endIntroduction(cw);
   }
 }
 
@@ -100,9 +88,11 @@ void waitForPageKey(Courseware& cw) {
     while ((key = cw.keyboard.pollKey()).empty()) {
     }
     cw.pageKey = key;
-    if (key == "-" && cw.scriptPos == kNoBackPaging) continue;
-    if (key == "-" && cw.scriptPos >= kPagesBack) cw.scriptPos -= kPagesBack;
-    if (key == "-" && cw.scriptPos <= kBackToStart) cw.scriptPos = 0;
+    if (key == "-") {
+      std::optional<int> target = paging::backTarget(cw.scriptPos);
+      if (!target) continue;
+      cw.scriptPos = static_cast<std::int16_t>(*target);
+    }
     if (key == kEsc) {
       closeScript(cw);
       runMenu(cw);
@@ -119,7 +109,7 @@ void showScriptText(Courseware& cw) {
   cw.screen.locate(kTextTop, 1, 0);
   // A run that reaches the end of the table stops there, as at a code line.
   while (const std::string* line = currentLine(cw)) {
-    switch (lineKind(lineValue(*line))) {
+    switch (lineKindOf(*line)) {
       case LineKind::Text:
         cw.screen.print(*line);
         break;
@@ -142,17 +132,22 @@ void clearTextArea(Courseware& cw) {
 void dispatchCode(Courseware& cw) {
   const std::string* line = currentLine(cw);
   if (!line) return;
-  int code = lineCode(lineValue(*line));
-  if (code < 0 || code > 255) fatalError(ErrorCode::IllegalFunctionCall, at::dispatchCode);
-  if (code >= 1 && code <= static_cast<int>(kScenes.size())) {
-    kScenes[static_cast<std::size_t>(code - 1)](cw);
-  } else if (code == 7) {
-    endIntroduction(cw);
-  } else if (code == 8 || code == 9) {
-    // The line after the code line is passed over as well.
-    cw.screen.locate(kTextTop, 1, 0);
-    printBlankRows(cw);
-    ++cw.scriptPos;
+  LineReading reading = readLine(*line);
+  if (reading.fault) fatalError(reading.fault->error, reading.fault->where);
+  const Scene* scene = sceneFor(reading.code);
+  if (!scene) return;
+  switch (scene->kind) {
+    case SceneKind::End:
+      endIntroduction(cw);
+    case SceneKind::SkipLine:
+      // The line after the code line is passed over as well.
+      cw.screen.locate(kTextTop, 1, 0);
+      printBlankRows(cw);
+      ++cw.scriptPos;
+      break;
+    default:
+      showScene(cw, *scene);
+      break;
   }
 }
 

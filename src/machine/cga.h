@@ -61,6 +61,12 @@ class Cga {
   // palette colours, bit 5 palette.
   std::uint8_t colourSelect() const { return colourSelect_; }
   void setColourSelect(std::uint8_t value);
+  // The value for a graphics background (its low four bits; 8-15 also lighten the palette)
+  // and palette 0 or 1.
+  static constexpr std::uint8_t colourSelectFor(int background, bool palette1) {
+    return static_cast<std::uint8_t>((background & 15) | ((background & 8) ? 0x10 : 0) |
+                                     (palette1 ? 0x20 : 0));
+  }
 
   Cursor cursor(int page) const { return cursors_[page & 7]; }
   void setCursor(int page, int row, int column);

@@ -4,8 +4,10 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <stdexcept>
 
 #include "services/fatal_error.h"
+#include "services/picture_file.h"
 
 namespace tupix {
 
@@ -13,8 +15,7 @@ namespace {
 
 // --- Loading ---------------------------------------------------------------------------------
 
-constexpr std::uint8_t kMarker = 0xFD;
-constexpr std::size_t kRecordBytes = 128;
+constexpr std::size_t kRecordBytes = kPictureRecordBytes;
 
 [[noreturn]] void diskFailure(DosError error, ErrorCode otherwise) {
   switch (error) {
@@ -195,35 +196,39 @@ void loadPicture(Machine& machine, std::string_view fileName, ImageBuffer& buffe
   Dos::Opened opened = machine.dos.open(fileName);
   if (opened.handle < 0) diskFailure(opened.error, ErrorCode::FileNotFound);
   RecordReader file(machine.dos, opened.handle);
-
-  std::array<std::uint8_t, 7> header{};
-  if (!file.read(header.data(), 1) || header[0] != kMarker) badFileMode();
-  // The whole header lies in the first record, so it is always there.
-  file.read(header.data() + 1, header.size() - 1);
-  std::size_t length = header[5] | static_cast<std::size_t>(header[6]) << 8;
-
-  // Nothing that would leave the buffer, or an image shorter than its own header says, loads.
-  if (length < ImageBuffer::kHeaderBytes || length > buffer.capacity()) badFileMode();
-  if (!file.read(buffer.bytes().data(), length))
-    fatalError(ErrorCode::InputPastEnd, at::loadPicture);
-  if (buffer.imageBytes() > length) badFileMode();
+  std::size_t length = 0;
+  PictureFault fault =
+      readPictureFile([&file](std::uint8_t* out, std::size_t size) { return file.read(out, size); },
+                      buffer.bytes(), length);
+  if (fault == PictureFault::EndsEarly) fatalError(ErrorCode::InputPastEnd, at::loadPicture);
+  if (fault != PictureFault::None) badFileMode();
   buffer.setName(std::string(fileName));
 }
 
-Pictures::Pictures()
-    : frameImages{ImageBuffer(kFrameCapacity), ImageBuffer(kFrameCapacity),
-                  ImageBuffer(kFrameCapacity), ImageBuffer(kFrameCapacity),
-                  ImageBuffer(kFrameCapacity), ImageBuffer(kFrameCapacity),
-                  ImageBuffer(kFrameCapacity), ImageBuffer(kFrameCapacity)} {}
+const PictureFileSlot* pictureFileSlot(std::string_view name) {
+  for (const PictureFileSlot& slot : kPictureFiles)
+    if (slot.name == name) return &slot;
+  return nullptr;
+}
+
+Pictures::Pictures() {
+  buffers_.reserve(kPictureFiles.size());
+  for (const PictureFileSlot& slot : kPictureFiles) buffers_.emplace_back(slot.capacity);
+}
+
+ImageBuffer& Pictures::file(std::string_view name) {
+  const PictureFileSlot* slot = pictureFileSlot(name);
+  if (!slot) throw std::out_of_range("no picture file " + std::string(name));
+  return buffers_[static_cast<std::size_t>(slot - kPictureFiles.data())];
+}
+
+const ImageBuffer& Pictures::file(std::string_view name) const {
+  return const_cast<Pictures&>(*this).file(name);
+}
 
 void loadAllPictures(Machine& machine, Pictures& pictures) {
-  constexpr std::array<std::string_view, 8> kFrameFiles = {"B1.DAT", "B2.DAT", "B3.DAT", "B4.DAT",
-                                                           "B5.DAT", "B6.DAT", "B7.DAT", "B8.DAT"};
-  for (std::size_t k = 0; k < kFrameFiles.size(); ++k)
-    loadPicture(machine, kFrameFiles[k], pictures.frameImages[k]);
-  loadPicture(machine, "SPACE.dat", pictures.spaceImage);
-  loadPicture(machine, "CART.DAT", pictures.cartImage);
-  loadPicture(machine, "THIM2.B", pictures.thim2Image);
+  for (const PictureFileSlot& slot : kPictureFiles)
+    loadPicture(machine, slot.name, pictures.file(slot.name));
 }
 
 void putImage(Machine& machine, std::int16_t x, std::int16_t y, const ImageBuffer& image,

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "services/picture_file.h"
 
 namespace tupix {
 
-// A picture in the graphics array layout: WidthBits and Height (16-bit words, low byte first),
-// then the rows, each starting on a fresh byte, four pixels a byte, leftmost in the top bits.
-// The capacity is fixed when the buffer is made; it is filled once and then only read.
+// A picture in the graphics array layout (see picture_file.h) in a buffer whose capacity is
+// fixed when it is made; it is filled once and then only read.
 class ImageBuffer {
  public:
-  static constexpr std::size_t kHeaderBytes = 4;
+  static constexpr std::size_t kHeaderBytes = kImageHeaderBytes;
 
   explicit ImageBuffer(std::size_t capacity) : bytes_(capacity, 0) {}
 
@@ -29,18 +29,13 @@ class ImageBuffer {
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
 
-  unsigned widthBits() const { return word(0); }
-  unsigned height() const { return word(2); }
-  // Bytes a stored row takes: WidthBits / 8 rounded up.
-  std::size_t rowBytes() const { return (widthBits() + 7) / 8; }
+  unsigned widthBits() const { return imageWidthBits(bytes_); }
+  unsigned height() const { return imageHeight(bytes_); }
+  std::size_t rowBytes() const { return imageRowBytes(widthBits()); }
   // Bytes the image its own header describes takes, header included.
-  std::size_t imageBytes() const { return kHeaderBytes + height() * rowBytes(); }
+  std::size_t imageBytes() const { return tupix::imageBytes(widthBits(), height()); }
 
  private:
-  unsigned word(std::size_t at) const {
-    return bytes_.size() < at + 2 ? 0u : bytes_[at] | static_cast<unsigned>(bytes_[at + 1]) << 8;
-  }
-
   std::vector<std::uint8_t> bytes_;
   std::string name_;
 };
@@ -58,22 +53,46 @@ void putImage(Machine& machine, std::int16_t x, std::int16_t y, const ImageBuffe
 // found", "Bad file mode" or "Input past end" (or a disk error) when the file will not do.
 void loadPicture(Machine& machine, std::string_view fileName, ImageBuffer& buffer);
 
-// The eleven pictures of the courseware, in their loading order.
-struct Pictures {
-  static constexpr std::size_t kFrameCapacity = 532;
-  static constexpr std::size_t kSpaceCapacity = 8822;
-  static constexpr std::size_t kCartCapacity = 11062;
-  static constexpr std::size_t kThim2Capacity = 6622;
+// The courseware's picture files in their loading order, and the capacity of the buffer each
+// loads into.
+struct PictureFileSlot {
+  std::string_view name;
+  std::size_t capacity;
+};
+inline constexpr std::size_t kFrameCapacity = 532;
+inline constexpr std::array<PictureFileSlot, 11> kPictureFiles = {{
+    {"B1.DAT", kFrameCapacity},
+    {"B2.DAT", kFrameCapacity},
+    {"B3.DAT", kFrameCapacity},
+    {"B4.DAT", kFrameCapacity},
+    {"B5.DAT", kFrameCapacity},
+    {"B6.DAT", kFrameCapacity},
+    {"B7.DAT", kFrameCapacity},
+    {"B8.DAT", kFrameCapacity},
+    {"SPACE.dat", 8822},
+    {"CART.DAT", 11062},
+    {"THIM2.B", 6622},
+}};
 
+// The slot of a file of kPictureFiles, by its name as written there; nothing for another name.
+const PictureFileSlot* pictureFileSlot(std::string_view name);
+
+// The eleven pictures, a buffer for each file of kPictureFiles.
+class Pictures {
+ public:
   Pictures();
 
-  std::array<ImageBuffer, 8> frameImages;  // frame k in frameImages[k - 1]
-  ImageBuffer spaceImage{kSpaceCapacity};
-  ImageBuffer cartImage{kCartCapacity};
-  ImageBuffer thim2Image{kThim2Capacity};
+  // The buffer of a file of kPictureFiles, by its name as written there.
+  ImageBuffer& file(std::string_view name);
+  const ImageBuffer& file(std::string_view name) const;
+  // Frame k (1-8) of the animation.
+  const ImageBuffer& frame(int k) const { return buffers_[static_cast<std::size_t>(k - 1)]; }
+
+ private:
+  std::vector<ImageBuffer> buffers_;
 };
 
-// Loads "B1.DAT" to "B8.DAT" into the frames, then "SPACE.dat", "CART.DAT" and "THIM2.B".
+// Loads every file of kPictureFiles, in order, into its buffer.
 void loadAllPictures(Machine& machine, Pictures& pictures);
 
 }  // namespace tupix

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "services/fatal_error.h"
+#include "services/text_fit.h"
 
 namespace tupix {
 
@@ -124,8 +125,7 @@ void TextScreen::setColors(Arg first, Arg second, Arg third) {
     graphicsBackground_ = background;
     palette_ = palette1 ? 1 : 0;
     clearAttribute_ = 0;
-    cga.setColourSelect(static_cast<std::uint8_t>(
-        (background & 15) | ((background & 8) ? 0x10 : 0) | (palette1 ? 0x20 : 0)));
+    cga.setColourSelect(Cga::colourSelectFor(background, palette1));
     return;
   }
   if (!inRange(first, 0, 31) || !inRange(second, 0, 15) || !inRange(third, 0, 15))
@@ -167,8 +167,7 @@ void TextScreen::clearScreen() {
 }
 
 void TextScreen::print(std::string_view text) {
-  int pos = cursorColumn_ - 1;
-  if (pos != 0 && static_cast<int>(text.size()) > width_ - pos) lineEnd();
+  if (printStartsNewLine(cursorColumn_, width_, text.size())) lineEnd();
   write(text);
 }
 

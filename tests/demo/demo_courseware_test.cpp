@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "flow/scene_table.h"
+#include "services/picture_file.h"
 #include "support/harness.h"
 
 namespace tupix {
@@ -16,59 +19,42 @@ namespace fs = std::filesystem;
 
 const fs::path kDemo = TUPIX_DEMO_BUILD;
 
-struct PicturePlace {
-  const char* name;
-  int capacity;  // bytes of the buffer it is loaded into
-  int x, y;      // where it is drawn
-};
-
-constexpr PicturePlace kPictures[] = {
-    {"B1.DAT", 532, 130, 40},  {"B2.DAT", 532, 130, 40}, {"B3.DAT", 532, 130, 40},
-    {"B4.DAT", 532, 130, 40},  {"B5.DAT", 532, 130, 40}, {"B6.DAT", 532, 130, 40},
-    {"B7.DAT", 532, 130, 40},  {"B8.DAT", 532, 130, 40}, {"SPACE.dat", 8822, 0, 0},
-    {"CART.DAT", 11062, 0, 0}, {"THIM2.B", 6622, 0, 0},
-};
-
 int word(const std::string& bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
 }
 
-struct Image {
-  int width = 0, height = 0, rowBytes = 0;
-  std::string data;  // rows
-  int pixel(int x, int y) const {
-    unsigned char byte =
-        static_cast<unsigned char>(data[static_cast<std::size_t>(y * rowBytes + x / 4)]);
-    return (byte >> (6 - 2 * (x % 4))) & 3;
-  }
-};
+PixelImage imageOf(const std::string& file) {
+  std::vector<std::uint8_t> image;
+  std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(file.data()),
+                                      file.size());
+  EXPECT_EQ(decodePictureFile(bytes, 0xFFFF, image), PictureFault::None);
+  return image.empty() ? PixelImage{} : imagePixels(image);
+}
 
-Image imageOf(const std::string& file) {
-  Image image;
-  image.width = word(file, 7) / 2;
-  image.height = word(file, 9);
-  image.rowBytes = (word(file, 7) + 7) / 8;
-  image.data = file.substr(11);
-  return image;
+int pixel(const PixelImage& image, int x, int y) {
+  return image.values[static_cast<std::size_t>(y * image.width + x)];
 }
 
 TEST(DemoCourseware, PicturesHaveTheFileFormatAndFitBufferAndScreen) {
-  for (const PicturePlace& place : kPictures) {
-    SCOPED_TRACE(place.name);
-    std::string file = harness::readFile(kDemo / place.name);
+  for (const PictureFileSlot& slot : kPictureFiles) {
+    SCOPED_TRACE(slot.name);
+    const Scene* scene = sceneShowing(slot.name);
+    ASSERT_NE(scene, nullptr);
+    std::string file = harness::readFile(kDemo / slot.name);
     ASSERT_GT(file.size(), 11u);
     EXPECT_EQ(static_cast<unsigned char>(file[0]), 0xFD);
     int length = word(file, 5);
     EXPECT_EQ(static_cast<std::size_t>(length), file.size() - 7);
-    EXPECT_LE(length, place.capacity);
-    Image image = imageOf(file);
+    EXPECT_LE(static_cast<std::size_t>(length), slot.capacity);
+    PixelImage image = imageOf(file);
     EXPECT_EQ(word(file, 7) % 2, 0);
-    EXPECT_EQ(length, 4 + image.height * image.rowBytes);
+    EXPECT_EQ(static_cast<std::size_t>(length), imageBytes(2u * static_cast<unsigned>(image.width),
+                                                           static_cast<unsigned>(image.height)));
     EXPECT_GT(image.width, 0);
-    EXPECT_LE(place.x + image.width, 320);
-    EXPECT_LE(place.y + image.height, 200);
+    EXPECT_LE(scene->x + image.width, 320);
+    EXPECT_LE(scene->y + image.height, 200);
     // Text runs start on row 16: the pictures stay above it so the text never hides them.
-    EXPECT_LE(place.y + image.height, 15 * 8);
+    EXPECT_LE(scene->y + image.height, 15 * 8);
   }
 }
 
@@ -85,17 +71,16 @@ TEST(DemoCourseware, AnimationFramesShareOneSizeAndTheElectronMoves) {
 // The element names that the two chart scenes write over the chart (row, column, length):
 // their cells must be empty, so that no part of the chart disappears under a name.
 TEST(DemoCourseware, ChartLeavesTheNameCellsEmpty) {
-  struct Name {
-    int row, column, length;
-  };
-  const Name names[] = {{7, 28, 4},  {6, 18, 7}, {8, 18, 7}, {14, 18, 7},
-                        {14, 18, 8}, {7, 18, 7}, {7, 26, 7}};
-  Image chart = imageOf(harness::readFile(kDemo / "CART.DAT"));
-  for (const Name& name : names)
-    for (int y = (name.row - 1) * 8; y < name.row * 8; ++y)
-      for (int x = (name.column - 1) * 8; x < (name.column - 1 + name.length) * 8; ++x)
-        ASSERT_EQ(chart.pixel(x, y), 0)
-            << "row " << name.row << " column " << name.column << " at pixel " << x << "," << y;
+  PixelImage chart = imageOf(harness::readFile(kDemo / "CART.DAT"));
+  for (const Scene& scene : kScenes) {
+    if (scene.picture != "CART.DAT") continue;
+    for (const SceneLabel& name : scene.labels)
+      for (int y = (name.row - 1) * 8; y < name.row * 8; ++y)
+        for (int x = (name.column - 1) * 8;
+             x < (name.column - 1 + static_cast<int>(name.text.size())) * 8; ++x)
+          ASSERT_EQ(pixel(chart, x, y), 0)
+              << "row " << name.row << " column " << name.column << " at pixel " << x << "," << y;
+  }
 }
 
 TEST(DemoCourseware, ModulesAreExecutableScripts) {

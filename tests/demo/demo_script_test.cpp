@@ -9,13 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "flow/line_value.h"
+#include "flow/paging.h"
+#include "flow/script.h"
+#include "services/text_fit.h"
 #include "support/harness.h"
 
 namespace tupix {
 namespace {
 
-// The viewer's fixed positions and its text area.
-constexpr int kAnimationLine = 38, kAfterAnimation = 47, kEndOfScript = 64;
+using paging::kAfterAnimation;
+using paging::kAnimationLine;
+constexpr int kEndOfScript = paging::kEndOfIntroduction;
 constexpr int kFirstTextRow = 16, kLastTextRow = 23, kColumns = 40;
 
 std::string demoScriptBytes() {
@@ -25,21 +30,24 @@ std::string demoScriptBytes() {
 // The lines as the loader stores them: entry 0 empty, then the file's lines up to the "*".
 std::vector<std::string> scriptEntries() {
   std::string bytes = demoScriptBytes();
-  std::vector<std::string> entries{""};
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) end = bytes.size();
-    entries.push_back(bytes.substr(start, end - start));
-    if (entries.back() == "*") break;
-    start = end + 2;
-  }
+  std::size_t at = 0;
+  ScriptReader reader([&](char* buffer, std::size_t size, DosError& error) {
+    error = DosError::None;
+    std::size_t got = std::min(size, bytes.size() - at);
+    bytes.copy(buffer, got, at);
+    at += got;
+    return got;
+  });
+  ScriptTable table;
+  EXPECT_FALSE(readScript(reader, table).has_value());
+  std::vector<std::string> entries(table.begin(), table.end());
+  auto end = std::find(entries.begin(), entries.end(), "*");
+  entries.erase(end == entries.end() ? end : end + 1, entries.end());
   return entries;
 }
 
-// A whole-number code when the line starts with a number, nothing for a text line. The demo's
-// code lines are single digits and nothing else; anything that starts like a number but is not
-// one of those is reported by the tests below.
+// A line that starts like a number: the demo writes its code lines as a single digit and
+// nothing else, and no text line starts like one.
 bool startsLikeNumber(const std::string& line) {
   std::size_t first = line.find_first_not_of(" \t\n");
   if (first == std::string::npos) return false;
@@ -48,9 +56,11 @@ bool startsLikeNumber(const std::string& line) {
          c == '&';
 }
 
+// The code of a code line as the viewer reads it; nothing for text and clear lines.
 std::optional<int> codeOf(const std::string& line) {
-  if (line.size() == 1 && line[0] >= '1' && line[0] <= '9') return line[0] - '0';
-  return std::nullopt;
+  LineReading reading = readLine(line);
+  if (reading.kind != LineKind::Code || reading.fault) return std::nullopt;
+  return reading.code;
 }
 
 std::vector<int> codeLines(const std::vector<std::string>& entries) {
@@ -60,13 +70,12 @@ std::vector<int> codeLines(const std::vector<std::string>& entries) {
   return lines;
 }
 
-// Prints lines the way the viewer shows a text run and gives the last row a character went to;
-// a line starts a new row only when it does not fit in the rest of the current one. `glued`
-// counts the lines that went on in the middle of a row, straight after the one before.
+// Prints lines the way the viewer shows a text run and gives the last row a character went to.
+// `glued` counts the lines that went on in the middle of a row, straight after the one before.
 int lastRowOfRun(const std::vector<std::string>& lines, int* glued = nullptr) {
   int row = kFirstTextRow, column = 1, lastRow = kFirstTextRow - 1;
   for (const std::string& text : lines) {
-    if (column != 1 && static_cast<int>(text.size()) > kColumns - (column - 1)) {
+    if (printStartsNewLine(column, kColumns, text.size())) {
       ++row;
       column = 1;
     }
@@ -102,7 +111,10 @@ TEST(DemoScript, FileFormat) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     EXPECT_LE(entries[i].size(), 255u) << "entry " << i;
     // A text line that started with a number would be taken for a code line.
-    if (!codeOf(entries[i])) {
+    if (codeOf(entries[i])) {
+      EXPECT_TRUE(entries[i].size() == 1 && entries[i][0] >= '1' && entries[i][0] <= '9')
+          << "entry " << i;
+    } else {
       EXPECT_FALSE(startsLikeNumber(entries[i])) << "entry " << i;
     }
   }
@@ -169,15 +181,6 @@ TEST(DemoScript, EveryTextRunFitsTheTextArea) {
   EXPECT_EQ(lastRowOfRun({std::string(20, 'x'), std::string(21, 'x')}), 17);
 }
 
-// Where "-" leads from a wait at `position`, by the viewer's rules: nothing (-1) at 11,
-// otherwise the position the next page is shown from.
-int backFrom(int position) {
-  if (position == 11) return -1;
-  if (position >= 19) position -= 19;
-  if (position <= 8) position = 0;
-  return position;
-}
-
 TEST(DemoScript, PagingBackAlwaysLandsOnAnEarlierPage) {
   std::vector<std::string> entries = scriptEntries();
   std::vector<int> pages = codeLines(entries);
@@ -188,17 +191,17 @@ TEST(DemoScript, PagingBackAlwaysLandsOnAnEarlierPage) {
   // line and is not later than the one on the screen (0 shows the first page).
   for (std::size_t k = 1; k < pages.size(); ++k) {
     int wait = pages[k], showing = pages[k - 1];
-    int back = backFrom(wait);
-    if (back < 0) {
+    std::optional<int> target = paging::backTarget(wait);
+    if (!target) {
       EXPECT_EQ(showing, pages.front()) << "\"-\" is ignored only on the first page";
       continue;
     }
-    int landing = back == 0 ? pages.front() : back;
+    int landing = *target == 0 ? pages.front() : *target;
     EXPECT_TRUE(isPage(landing)) << "\"-\" at " << wait << " lands on entry " << landing;
     EXPECT_LE(landing, showing) << "\"-\" at " << wait << " goes forward";
   }
   // The key that stops the animation: "-" shows the page at 28.
-  EXPECT_TRUE(isPage(kAfterAnimation - 19));
+  EXPECT_TRUE(isPage(*paging::pageByAnimationKey(kAfterAnimation, "-")));
 }
 
 }  // namespace

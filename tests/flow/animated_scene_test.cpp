@@ -41,7 +41,7 @@ struct AnimationRun {
 
   void show() {
     try {
-      showAnimatedScene(run.cw);
+      showScene(run.cw, *sceneFor(5));
     } catch (const ProgramEnd& e) {
       end = e;
     }

@@ -28,11 +28,11 @@ TEST(PictureLoading, AllElevenWhateverTheirLetterCase) {
   EXPECT_EQ(end.kind, ProgramEnd::Kind::Idle);  // on to the script and its directions
   const Pictures& pictures = run.cw.pictures;
   for (int k = 1; k <= 8; ++k)
-    EXPECT_EQ(pictures.frameImages[k - 1].name(), "B" + std::to_string(k) + ".DAT");
-  EXPECT_EQ(pictures.spaceImage.name(), "SPACE.dat");
-  EXPECT_EQ(pictures.cartImage.name(), "CART.DAT");
-  EXPECT_EQ(pictures.thim2Image.name(), "THIM2.B");
-  EXPECT_EQ(pictures.thim2Image.height(), static_cast<unsigned>(harness::kThim2Height));
+    EXPECT_EQ(pictures.frame(k).name(), "B" + std::to_string(k) + ".DAT");
+  EXPECT_EQ(pictures.file("SPACE.dat").name(), "SPACE.dat");
+  EXPECT_EQ(pictures.file("CART.DAT").name(), "CART.DAT");
+  EXPECT_EQ(pictures.file("THIM2.B").name(), "THIM2.B");
+  EXPECT_EQ(pictures.file("THIM2.B").height(), static_cast<unsigned>(harness::kThim2Height));
   EXPECT_EQ(run.machine.dos.openCount(), 1u);  // every picture closed; only the script is open
 }
 
@@ -72,13 +72,10 @@ TEST(PictureLoading, AFileThatWillNotDoEndsTheProgramBelowTheNotice) {
     EXPECT_EQ(run.events().back(), "exit " + std::to_string(c.status)) << c.file;
 
     const Pictures& pictures = run.cw.pictures;
-    const ImageBuffer* order[] = {
-        &pictures.frameImages[0], &pictures.frameImages[1], &pictures.frameImages[2],
-        &pictures.frameImages[3], &pictures.frameImages[4], &pictures.frameImages[5],
-        &pictures.frameImages[6], &pictures.frameImages[7], &pictures.spaceImage,
-        &pictures.cartImage,      &pictures.thim2Image};
+    const char* order[] = {"B1.DAT", "B2.DAT", "B3.DAT",    "B4.DAT",   "B5.DAT", "B6.DAT",
+                           "B7.DAT", "B8.DAT", "SPACE.dat", "CART.DAT", "THIM2.B"};
     for (int i = 0; i < 11; ++i)
-      EXPECT_EQ(order[i]->name().empty(), i >= c.loaded) << c.file << " " << i;
+      EXPECT_EQ(pictures.file(order[i]).name().empty(), i >= c.loaded) << c.file << " " << i;
   }
 }
 

@@ -13,6 +13,12 @@
 namespace tupix {
 namespace {
 
+// The scene the viewer shows for a code line.
+template <int code>
+void showCode(Courseware& cw) {
+  showScene(cw, *sceneFor(code));
+}
+
 using harness::PictureDir;
 using harness::ProgramRun;
 
@@ -74,7 +80,7 @@ TEST(StillScenes, PicturesColoursLabelsAndCursor) {
   };
   const std::vector<Case> cases = {
       {"space",
-       showSpaceScene,
+       showCode<1>,
        harness::spacePixel,
        harness::kSpaceHeight,
        0x20,
@@ -83,7 +89,7 @@ TEST(StillScenes, PicturesColoursLabelsAndCursor) {
        0,
        0},
       {"cart A",
-       showCartSceneA,
+       showCode<2>,
        harness::cartPixel,
        harness::kCartHeight,
        0x01,
@@ -92,7 +98,7 @@ TEST(StillScenes, PicturesColoursLabelsAndCursor) {
        15,
        1},
       {"cart B",
-       showCartSceneB,
+       showCode<3>,
        harness::cartPixel,
        harness::kCartHeight,
        0x20,
@@ -101,7 +107,7 @@ TEST(StillScenes, PicturesColoursLabelsAndCursor) {
        8,
        1},
       {"thim2",
-       showThim2Scene,
+       showCode<4>,
        harness::thim2Pixel,
        harness::kThim2Height,
        0x21,
@@ -127,7 +133,7 @@ TEST(StillScenes, PicturesColoursLabelsAndCursor) {
 
 TEST(StillScenes, LabelsReadAsTextOverThePicture) {
   ScenePage page;
-  showCartSceneB(page.run.cw);
+  showCode<3>(page.run.cw);
   // "Yttrium" and " Xenon " share row 7 with the picture left in column 25 between them.
   EXPECT_EQ(harness::cellText(page.cga, 7, 18, 7), "Yttrium");
   EXPECT_EQ(harness::cellText(page.cga, 7, 25, 1), "?");
@@ -137,10 +143,10 @@ TEST(StillScenes, LabelsReadAsTextOverThePicture) {
 
 TEST(StillScenes, CartTwiceShowsTheSamePictureInOtherColours) {
   ScenePage page;
-  showCartSceneA(page.run.cw);
+  showCode<2>(page.run.cw);
   page.run.cw.screen.setScreen(1);
   page.run.cw.screen.clearScreen();
-  showCartSceneB(page.run.cw);
+  showCode<3>(page.run.cw);
   expectScreen(page.cga, harness::cartPixel, harness::kCartHeight,
                {{14, 18, "Chromium"}, {7, 18, "Yttrium"}, {7, 26, " Xenon "}}, "cart B after A");
   EXPECT_EQ(page.cga.colourSelect(), 0x20);
@@ -154,12 +160,12 @@ TEST(StillScenes, XorMixesWithEarlierTextAndASecondDrawRestoresIt) {
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) text[y * 320 + x] = page.cga.pixel(x, y);
 
-  showThim2Scene(page.run.cw);
+  showCode<4>(page.run.cw);
   expectScreen(
       page.cga,
       [&](int x, int y) { return text[y * 320 + x] ^ (y < 80 ? harness::thim2Pixel(x, y) : 0); },
       200, {}, "thim2 over text");
-  showThim2Scene(page.run.cw);
+  showCode<4>(page.run.cw);
   EXPECT_EQ(harness::cellText(page.cga, 2, 1, 23), "Text before the picture");
 }
 
@@ -167,7 +173,7 @@ TEST(StillScenes, PsetCoversEarlierText) {
   ScenePage page;
   page.run.cw.screen.locate(2, 1);
   page.run.cw.screen.print("Gone");
-  showSpaceScene(page.run.cw);
+  showCode<1>(page.run.cw);
   expectScreen(page.cga, harness::spacePixel, harness::kSpaceHeight, {}, "space over text");
 }
 

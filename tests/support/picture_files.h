@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "machine/cga.h"
 #include "machine/font.h"
+#include "services/picture_file.h"
 #include "support/harness.h"
 
 namespace tupix::harness {
@@ -15,36 +18,22 @@ namespace tupix::harness {
 // values given by `value(x, y)`. `widthBits` other than 2w leaves spare bits or stored bytes.
 inline std::string imageBytes(int w, int h, const std::function<int(int, int)>& value,
                               int widthBits = -1) {
-  if (widthBits < 0) widthBits = 2 * w;
-  int rowBytes = (widthBits + 7) / 8;
-  std::string out;
-  out += static_cast<char>(widthBits & 0xFF);
-  out += static_cast<char>(widthBits >> 8);
-  out += static_cast<char>(h & 0xFF);
-  out += static_cast<char>(h >> 8);
-  for (int y = 0; y < h; ++y) {
-    std::string row(static_cast<std::size_t>(rowBytes), '\0');
+  PixelImage pixels{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w * h))};
+  for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      row[static_cast<std::size_t>(x / 4)] |=
-          static_cast<char>((value(x, y) & 3) << (6 - 2 * (x % 4)));
-    out += row;
-  }
-  return out;
+      pixels.values[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(value(x, y));
+  std::vector<std::uint8_t> image = encodeImage(pixels, widthBits);
+  return std::string(image.begin(), image.end());
 }
 
 // A picture file: marker, segment, offset, the data length, then `data` and `trailing` bytes.
 inline std::string pictureFile(std::string_view data, int length = -1,
                                std::string_view trailing = "", std::uint16_t segment = 0xB800,
                                std::uint16_t offset = 0) {
-  if (length < 0) length = static_cast<int>(data.size());
-  std::string out = "\xFD";
-  for (int word : {int{segment}, int{offset}, length}) {
-    out += static_cast<char>(word & 0xFF);
-    out += static_cast<char>((word >> 8) & 0xFF);
-  }
-  out += data;
-  out += trailing;
-  return out;
+  std::vector<std::uint8_t> file =
+      encodePictureFile(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()),
+                        PictureFileHeader{segment, offset, length});
+  return std::string(file.begin(), file.end()) + std::string(trailing);
 }
 
 // The test pictures: each frame a 20 x 16 pattern of its own, the still pictures full width.
