@@ -1,171 +1,123 @@
 #include "script_check.h"
 
 #include <algorithm>
-#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "flow/line_value.h"
-#include "services/fatal_error.h"
+#include "flow/paging.h"
+#include "flow/run.h"
+#include "flow/scene_table.h"
+#include "flow/script.h"
+#include "host/headless/headless_host.h"
+#include "host/key_names.h"
+#include "host/recorder.h"
+#include "services/picture_file.h"
 
 namespace tupix {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kLastEntry = Courseware::kScriptEntries - 1;
-constexpr int kTextTop = 16, kTextBottom = 23, kColumns = 40;
-constexpr int kAnimationLine = 38, kEnd = 64;
 constexpr std::size_t kOriginalStringSpace = 28 * 1024;
+// How long a run goes without a key before it counts as waiting: longer than the animation's
+// first cycle (eight tones of 157 ticks), which polls the keyboard once.
+constexpr Tick kWaitTicks = 4000;
+// Far more waits than a script of 500 entries has, twice over for the animation's key.
+constexpr std::size_t kMostWaits = 4 * Courseware::kScriptEntries;
 
-const char* const kSceneNames[] = {"",           "space scene",    "chart scene A", "chart scene B",
-                                   "atom scene", "animated scene", "element cube",  "end"};
+// A courseware folder of its own for the runs: the script, and the eleven pictures as stand-ins
+// of one row, which every scene can draw; what a script does does not depend on them.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(std::string_view script) {
+    std::random_device random;
+    path_ = fs::temp_directory_path() / ("tupix-script-check-" + std::to_string(random()));
+    fs::create_directories(path_);
+    write("DATA", script);
+    PixelImage pixel{4, 1, {0, 0, 0, 0}};
+    std::vector<std::uint8_t> picture = encodePictureFile(encodeImage(pixel));
+    for (const PictureFileSlot& slot : kPictureFiles)
+      write(slot.name,
+            std::string_view(reinterpret_cast<const char*>(picture.data()), picture.size()));
+    write("NUMO.EXE", "the module the introduction hands over to\n");
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-struct Line {
-  std::string text;
-  LineKind kind = LineKind::Text;
-  int code = 0;
-  std::string fault;  // what the program would stop with when it reads this line
+  const fs::path& path() const { return path_; }
+
+ private:
+  void write(std::string_view name, std::string_view bytes) {
+    std::ofstream out(path_ / name, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  fs::path path_;
 };
 
-struct Check {
-  std::vector<Line> lines;  // entries 0..kLastEntry
-  std::map<int, std::vector<std::string>> notes;
-  std::vector<std::string> findings;
-  void find(int entry, const std::string& text) {
-    findings.push_back("entry " + std::to_string(entry) + ": " + text);
-    notes[entry].push_back(text);
-  }
-};
+// What a run of the program with a list of page keys did.
+struct Run {
+  std::string keys;  // "+" and "-", in order
+  ProgramEnd end;
+  int position = 0;  // the viewer's script position where it ended
+  std::string animationKey;
+  std::vector<int> reads;  // the script entries the viewer read, in order
+  int scrolls = 0;
+  int cursorRow = 0, cursorColumn = 0;
 
-Line classify(const std::string& text) {
-  Line line;
-  line.text = text;
-  std::optional<double> value = readLineValue(text);
-  if (!value) {
-    line.kind = LineKind::Code;
-    line.fault = "Overflow";
-    return line;
-  }
-  line.kind = lineKind(*value);
-  if (line.kind != LineKind::Code) return line;
-  double rounded = std::round(*value);  // halves away from zero
-  if (rounded < -32768 || rounded > 32767) {
-    line.fault = "Overflow";
-    return line;
-  }
-  line.code = static_cast<int>(rounded);
-  if (line.code < 0 || line.code > 255) line.fault = "Illegal function call";
-  return line;
-}
-
-// Prints a run of text lines by the fit rule; says how it ends.
-struct TextArea {
-  int row = kTextTop, column = 1;
-  bool overflowed = false;
-  void lineEnd() {
-    if (row >= 24) overflowed = true;  // rows 1-24 scroll
-    column = 1;
-    ++row;
-  }
-  void put() {
-    if (row > kTextBottom) overflowed = true;
-    if (++column > kColumns) lineEnd();
-  }
-  void print(const std::string& text) {
-    if (column != 1 && static_cast<int>(text.size()) > kColumns - (column - 1)) lineEnd();
-    for (char c : text) {
-      if (c == '\r' || c == '\n') {
-        lineEnd();
-      } else if (c == '\t') {
-        do put();
-        while ((column - 1) % 8 != 0);
-      } else if (c != '\a') {
-        put();
-      }
-    }
+  bool waiting() const { return end.kind == ProgramEnd::Kind::Idle; }
+  // A wait inside the animated scene, which reads the eight lines after its code line.
+  bool inAnimation() const { return waiting() && !reads.empty() && reads.back() != position; }
+  // Runs that wait alike go on alike.
+  std::string state() const {
+    return std::to_string(position) + " " + animationKey + " " +
+           std::to_string(reads.empty() ? -1 : reads.back());
   }
 };
 
-// The text run from `entry` to the next code line; returns that code line's entry.
-int showRun(Check& check, int entry) {
-  TextArea area;
-  int start = entry;
-  for (; entry <= kLastEntry; ++entry) {
-    const Line& line = check.lines[static_cast<std::size_t>(entry)];
-    if (line.kind == LineKind::Code) break;
-    if (line.kind == LineKind::Clear) {
-      area = TextArea{};
-      continue;
-    }
-    area.print(line.text);
+// The runs end at the hand-over, which goes nowhere: every module counts as startable.
+class CheckHost : public HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  ModuleRoute routeModule(const std::filesystem::path&, bool) override {
+    ModuleRoute route;
+    route.kind = ModuleRoute::Kind::Native;
+    return route;
   }
-  if (area.overflowed)
-    check.find(start, "the text run up to entry " + std::to_string(entry - 1) +
-                          " does not fit rows 16-23: it scrolls the screen");
-  return entry;
+};
+
+Run runWithKeys(const fs::path& folder, const std::string& keys) {
+  std::vector<KeyToken> tokens;
+  for (char key : keys) tokens.push_back(KeyToken{*keystrokeForName(std::string(1, key))});
+  Recorder recorder([](std::string_view) {});
+  CheckHost host(tokens, kWaitTicks, recorder);
+  Machine machine(host, folder);
+  Courseware cw(machine);
+  Run run;
+  run.keys = keys;
+  cw.scriptReadWatch = [&run](int entry) { run.reads.push_back(entry); };
+  run.end = runCourseware(cw);
+  run.position = cw.scriptPos;
+  run.animationKey = cw.animationKey;
+  run.scrolls = cw.screen.scrollCount();
+  run.cursorRow = cw.screen.cursorRow();
+  run.cursorColumn = cw.screen.cursorColumn();
+  return run;
 }
 
-// Pages as "+" reaches them; returns the entry each page waits at.
-std::vector<int> walkPages(Check& check, std::string& ending) {
-  std::vector<int> pages;
-  int pos = 0;
-  for (int guard = 0; guard < 2 * Courseware::kScriptEntries; ++guard) {
-    pages.push_back(pos);
-    pos = showRun(check, pos);
-    if (pos > kLastEntry) {
-      ending = "the text runs off the end of the table";
-      return pages;
-    }
-    const Line& line = check.lines[static_cast<std::size_t>(pos)];
-    check.notes[pos].push_back("page " + std::to_string(pages.size()) +
-                               (line.code >= 1 && line.code <= 7
-                                    ? std::string(": ") + kSceneNames[line.code]
-                                    : std::string()));
-    if (!line.fault.empty()) {
-      check.find(pos, "the viewer stops here with \"" + line.fault + "\"");
-      ending = "a fatal error at entry " + std::to_string(pos);
-      return pages;
-    }
-    bool shown = false;
-    if (line.code == 7) {
-      ending = "code 7 at entry " + std::to_string(pos);
-      return pages;
-    }
-    if (line.code == 5) {
-      if (pos != kAnimationLine)
-        check.find(pos,
-                   "the animated scene's code line is expected at entry 38 (the page after "
-                   "its eight lines at 47 is where the key that stops it pages on)");
-      TextArea area;
-      for (int i = 1; i <= 8 && pos + i <= kLastEntry; ++i)
-        area.print(check.lines[static_cast<std::size_t>(pos + i)].text);
-      if (area.overflowed) check.find(pos, "the animated scene's eight lines scroll the screen");
-      pos += 8;
-      shown = true;
-    } else if (line.code == 8 || line.code == 9) {
-      ++pos;  // the line after it is passed over
-    }
-    ++pos;
-    if (!shown) pos = showRun(check, pos);
-    if (pos >= kEnd) {
-      ending = "a page reaching entry " + std::to_string(pos) + " (no code 7 before entry 64)";
-      return pages;
-    }
-  }
-  ending = "never: the pages go round in a loop";
-  return pages;
-}
-
-// Where "-" on the page waiting at `pos` goes, or nothing when it is ignored.
-std::optional<int> backFrom(int pos) {
-  if (pos == 11) return std::nullopt;
-  if (pos >= 19) pos -= 19;
-  if (pos <= 8) pos = 0;
-  return pos;
-}
-
-std::string shown(const std::string& text) {
+std::string shownText(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     if (c < 32 || c >= 127) {
@@ -179,70 +131,261 @@ std::string shown(const std::string& text) {
   return out + "\"";
 }
 
+class Checker {
+ public:
+  Checker(const ScriptTable& table, int last) : table_(table), last_(last) {}
+
+  // Every wait the pages reach with "+" and "-", breadth first; each run starts the program
+  // anew with the keys that lead to a wait and one key more.
+  void explore(const fs::path& folder) {
+    Run first = runWithKeys(folder, "");
+    note(first);
+    if (!first.waiting()) {
+      if (first.end.kind == ProgramEnd::Kind::Fatal) startFailure_ = first.end.message;
+      return;
+    }
+    startedUp_ = true;
+    std::map<std::string, std::size_t> seen{{first.state(), 0}};
+    waits_.push_back(std::move(first));
+    for (std::size_t i = 0; i < waits_.size(); ++i) {
+      for (char key : {'+', '-'}) {
+        Run next = runWithKeys(folder, waits_[i].keys + key);
+        step(waits_[i], next);
+        note(next);
+        if (!next.waiting()) {
+          if (key == '+') plusEnd_.emplace(i, std::move(next));
+          continue;
+        }
+        std::size_t index = waits_.size();
+        if (auto found = seen.find(next.state()); found != seen.end())
+          index = found->second;
+        else if (waits_.size() < kMostWaits)
+          seen.emplace(next.state(), index), waits_.push_back(std::move(next));
+        else
+          continue;
+        if (key == '+') plusNext_[i] = index;
+      }
+    }
+  }
+
+  void report(std::FILE* out, std::optional<ErrorCode> loadError) {
+    if (loadError)
+      find(last_, "start-up stops with \"" + std::string(errorMessage(*loadError)) +
+                      "\" while loading" +
+                      (*loadError == ErrorCode::InputPastEnd ? " (no \"*\" line)" : ""));
+    std::vector<std::size_t> chain = plusChain();
+    for (std::size_t n = 0; n < chain.size(); ++n) {
+      const Run& wait = waits_[chain[n]];
+      notes_[wait.position].push_back("page " + std::to_string(n + 1) +
+                                      (wait.inAnimation() ? ": animated scene" : ""));
+    }
+    stoppingLines();
+    unreachedLines();
+
+    std::size_t space = 0;
+    std::fprintf(out, "entry  kind   code  text\n");
+    for (int i = 0; i <= std::max(last_, 1); ++i) {
+      const std::string& text = table_[static_cast<std::size_t>(i)];
+      space += text.size();
+      LineReading line = readLine(text);
+      const char* kind = line.kind == LineKind::Text    ? "text"
+                         : line.kind == LineKind::Clear ? "clear"
+                                                        : "code";
+      std::string code;
+      if (line.kind == LineKind::Code && !line.fault) {
+        code = std::to_string(line.code);
+        if (const Scene* scene = sceneFor(line.code))
+          notes_[i].insert(notes_[i].begin(), std::string(scene->name));
+      }
+      std::fprintf(out, "%5d  %-5s  %4s  %s", i, kind, code.c_str(), shownText(text).c_str());
+      for (const std::string& note : notes_[i]) std::fprintf(out, "  [%s]", note.c_str());
+      std::fprintf(out, "\n");
+    }
+    std::fprintf(out, "\npages: %zu, waiting at entries", chain.size());
+    for (std::size_t index : chain) std::fprintf(out, " %d", waits_[index].position);
+    std::fprintf(out, "\nanimated scene: ");
+    LineReading animation = readLine(table_[paging::kAnimationLine]);
+    if (animation.kind == LineKind::Code && !animation.fault && sceneFor(animation.code) &&
+        sceneFor(animation.code)->kind == SceneKind::Animation)
+      std::fprintf(out, "code %d at entry %d, the page after it at %d, as the viewer expects\n",
+                   animation.code, paging::kAnimationLine, paging::kAfterAnimation);
+    else
+      std::fprintf(out, "none at entry %d\n", paging::kAnimationLine);
+    std::fprintf(out, "the introduction ends at %s\n", ending(chain).c_str());
+    std::fprintf(out, "waits reached with \"+\" and \"-\": %zu; lines no page reaches: %zu\n",
+                 waits_.size(), unreached_);
+    std::fprintf(out, "string space: %zu bytes of the original's %zu\n", space,
+                 kOriginalStringSpace);
+    if (space > kOriginalStringSpace)
+      findings_.push_back("the script takes more string space than the original had");
+
+    std::fprintf(out, "\n%zu finding%s\n", findings_.size(), findings_.size() == 1 ? "" : "s");
+    for (const std::string& finding : findings_) std::fprintf(out, "  %s\n", finding.c_str());
+  }
+
+  ScriptCheck result() const { return {startedUp_, plusChain().size(), findings_.size()}; }
+
+ private:
+  // What the last key of `next` did, from the wait `from`.
+  void step(const Run& from, const Run& next) {
+    std::vector<int> reads;
+    if (next.reads.size() >= from.reads.size())
+      reads.assign(next.reads.begin() + static_cast<std::ptrdiff_t>(from.reads.size()),
+                   next.reads.end());
+    if (next.keys.back() == '-') backPaging(from, reads);
+    if (next.end.kind == ProgramEnd::Kind::Fatal)
+      stoppedAt_.emplace(next.position, next.end.message);
+    if (!next.waiting()) return;
+    if (next.inAnimation() && next.position != paging::kAnimationLine)
+      find(next.position, "the animated scene's code line is expected at entry " +
+                              std::to_string(paging::kAnimationLine) +
+                              " (the page after its eight lines at " +
+                              std::to_string(paging::kAfterAnimation) +
+                              " is where the key that stops it pages on)");
+    // Text past row 23: the screen has scrolled, or the cursor stands after text on row 24.
+    bool overran = next.scrolls > from.scrolls || (next.cursorRow == 24 && next.cursorColumn > 1);
+    if (!overran) return;
+    if (next.inAnimation()) {
+      find(next.position, "the animated scene's eight lines scroll the screen");
+      return;
+    }
+    // The run after the code line: the viewer reads that line twice, to stop and to carry it out.
+    int start = reads.empty() ? next.position : reads.front();
+    for (std::size_t i = 1; i < reads.size(); ++i)
+      if (reads[i] == reads[i - 1] && i + 1 < reads.size()) start = reads[i + 1];
+    find(start, "the text run up to entry " + std::to_string(next.position - 1) +
+                    " does not fit rows 16-23: it scrolls the screen");
+  }
+
+  // "-" shows the page from where it moves the script; text before that page's code line
+  // belongs to the page before it.
+  void backPaging(const Run& from, const std::vector<int>& reads) {
+    if (reads.empty()) return;
+    bool stray = false;
+    for (int entry : reads) {
+      const std::string& text = table_[static_cast<std::size_t>(entry)];
+      if (readLine(text).kind == LineKind::Code) break;
+      stray = stray || !text.empty();
+    }
+    if (stray)
+      find(from.position, "\"-\" here goes to entry " + std::to_string(reads.front()) +
+                              ": the page shown from there begins with text before its code line");
+  }
+
+  void note(const Run& run) { reached_.insert(run.reads.begin(), run.reads.end()); }
+
+  // Every line whose reading ends the program, whether a page reaches it or not.
+  void stoppingLines() {
+    for (int i = 1; i < last_; ++i) {
+      const std::string& text = table_[static_cast<std::size_t>(i)];
+      std::optional<LineFault> fault = readLine(text).fault;
+      if (!fault) continue;
+      std::string message(errorMessage(fault->error));
+      if (stoppedAt_.count(i))
+        find(i, "the viewer stops here with \"" + message + "\"  [line " + shownText(text) + "]");
+      else
+        find(i, "the viewer would stop here with \"" + message +
+                    "\", but no page reaches it  [line " + shownText(text) + "]");
+    }
+    for (const auto& [entry, message] : stoppedAt_) {
+      if (entry >= 1 && entry < last_ && readLine(table_[static_cast<std::size_t>(entry)]).fault)
+        continue;
+      find(entry, "the program stops here with \"" + message + "\"");
+    }
+  }
+
+  void unreachedLines() {
+    if (!startedUp_) return;
+    for (int i = 1; i < last_; ++i) {
+      const std::string& text = table_[static_cast<std::size_t>(i)];
+      if (reached_.count(i) || text.empty() || readLine(text).fault) continue;
+      ++unreached_;
+      find(i, "no page reaches this line  [line " + shownText(text) + "]");
+    }
+  }
+
+  // The waits "+" alone reaches from the first.
+  std::vector<std::size_t> plusChain() const {
+    std::vector<std::size_t> chain;
+    if (waits_.empty()) return chain;
+    std::set<std::size_t> visited;
+    for (std::size_t at = 0; visited.insert(at).second;) {
+      chain.push_back(at);
+      auto next = plusNext_.find(at);
+      if (next == plusNext_.end()) break;
+      at = next->second;
+    }
+    return chain;
+  }
+
+  std::string ending(const std::vector<std::size_t>& chain) const {
+    if (chain.empty())
+      return "start-up: the program stops before the first page" +
+             (startFailure_.empty() ? std::string() : " with \"" + startFailure_ + "\"");
+    auto end = plusEnd_.find(chain.back());
+    if (end == plusEnd_.end()) return "never: the pages go round in a loop";
+    const Run& run = end->second;
+    if (run.end.kind == ProgramEnd::Kind::Fatal)
+      return "a fatal error at entry " + std::to_string(run.position);
+    if (run.end.kind != ProgramEnd::Kind::HandOver) return "an end of the program";
+    LineReading line = run.position >= 0 && run.position <= kLastEntry
+                           ? readLine(table_[static_cast<std::size_t>(run.position)])
+                           : LineReading{};
+    const Scene* scene = line.fault ? nullptr : sceneFor(line.code);
+    if (line.kind == LineKind::Code && scene && scene->kind == SceneKind::End)
+      return "code " + std::to_string(line.code) + " at entry " + std::to_string(run.position);
+    return "a page reaching entry " + std::to_string(run.position) + " (no code 7 before entry " +
+           std::to_string(paging::kEndOfIntroduction) + ")";
+  }
+
+  void find(int entry, const std::string& text) {
+    std::string finding = "entry " + std::to_string(entry) + ": " + text;
+    if (std::find(findings_.begin(), findings_.end(), finding) == findings_.end())
+      findings_.push_back(finding);
+  }
+
+  const ScriptTable& table_;
+  int last_;
+  bool startedUp_ = false;
+  std::vector<Run> waits_;
+  std::map<std::size_t, std::size_t> plusNext_;  // wait -> the wait "+" leads to
+  std::map<std::size_t, Run> plusEnd_;           // wait -> the end "+" leads to
+  std::string startFailure_;
+  std::map<int, std::string> stoppedAt_;  // entries where a run stopped, with the message
+  std::set<int> reached_;
+  std::size_t unreached_ = 0;
+  std::map<int, std::vector<std::string>> notes_;
+  std::vector<std::string> findings_;
+};
+
 }  // namespace
 
-ScriptCheck checkScript(ScriptReader& reader, std::FILE* out) {
+ScriptCheck checkScript(std::string_view bytes, std::FILE* out) {
+  std::size_t at = 0;
+  ScriptReader reader([&](char* buffer, std::size_t size, DosError& error) {
+    error = DosError::None;
+    std::size_t got = std::min(size, bytes.size() - at);
+    std::copy_n(bytes.data() + at, got, buffer);
+    at += got;
+    return got;
+  });
   ScriptTable table;
   std::optional<ErrorCode> loadError = readScript(reader, table);
-
-  Check check;
+  // The "*" line ends the script; a script that failed to load ends after its last entry.
   int last = 0;
   for (int i = 0; i <= kLastEntry; ++i) {
-    check.lines.push_back(classify(table[static_cast<std::size_t>(i)]));
-    if (table[static_cast<std::size_t>(i)] == "*") last = i;
+    const std::string& text = table[static_cast<std::size_t>(i)];
+    if (text == "*" || (loadError && !text.empty())) last = i + (loadError ? 1 : 0);
   }
-  if (loadError)
-    check.find(last, "start-up stops with \"" + std::string(errorMessage(*loadError)) +
-                         "\" while loading" +
-                         (*loadError == ErrorCode::InputPastEnd ? " (no \"*\" line)" : ""));
-  std::string ending;
-  std::vector<int> pages = walkPages(check, ending);
-  // "-" lands well where the page shown from there starts at its code line, with no text of
-  // the page before it printed first.
-  for (int page : pages) {
-    std::optional<int> back = backFrom(page);
-    if (!back) continue;
-    int code = *back;
-    bool stray = false;
-    for (; code <= kLastEntry && check.lines[static_cast<std::size_t>(code)].kind != LineKind::Code;
-         ++code)
-      stray = stray || !check.lines[static_cast<std::size_t>(code)].text.empty();
-    if (stray)
-      check.find(page, "\"-\" here goes to entry " + std::to_string(*back) +
-                           ": the page shown from there begins with text before its code line");
+  last = std::min(last, kLastEntry);
+
+  Checker checker(table, last);
+  {
+    ScratchFolder folder(bytes);
+    checker.explore(folder.path());
   }
-
-  std::size_t space = 0;
-  std::fprintf(out, "entry  kind   code  text\n");
-  for (int i = 0; i <= std::max(last, 1); ++i) {
-    const Line& line = check.lines[static_cast<std::size_t>(i)];
-    space += line.text.size();
-    const char* kind = line.kind == LineKind::Text    ? "text"
-                       : line.kind == LineKind::Clear ? "clear"
-                                                      : "code";
-    std::string code =
-        line.kind == LineKind::Code && line.fault.empty() ? std::to_string(line.code) : "";
-    std::fprintf(out, "%5d  %-5s  %4s  %s", i, kind, code.c_str(), shown(line.text).c_str());
-    for (const std::string& note : check.notes[i]) std::fprintf(out, "  [%s]", note.c_str());
-    std::fprintf(out, "\n");
-  }
-  std::fprintf(out, "\npages: %zu, waiting at entries", pages.size());
-  for (int page : pages) std::fprintf(out, " %d", page);
-  std::fprintf(out, "\nanimated scene: ");
-  if (check.lines[kAnimationLine].kind == LineKind::Code && check.lines[kAnimationLine].code == 5)
-    std::fprintf(out, "code 5 at entry 38, the page after it at 47, as the viewer expects\n");
-  else
-    std::fprintf(out, "none at entry 38\n");
-  std::fprintf(out, "the introduction ends at %s\n", ending.c_str());
-  std::fprintf(out, "string space: %zu bytes of the original's %zu\n", space, kOriginalStringSpace);
-  if (space > kOriginalStringSpace)
-    check.findings.push_back("the script takes more string space than the original had");
-
-  std::fprintf(out, "\n%zu finding%s\n", check.findings.size(),
-               check.findings.size() == 1 ? "" : "s");
-  for (const std::string& finding : check.findings) std::fprintf(out, "  %s\n", finding.c_str());
-
-  return ScriptCheck{pages.size(), check.findings.size()};
+  checker.report(out, loadError);
+  return checker.result();
 }
 
 }  // namespace tupix

@@ -2,21 +2,23 @@
 
 #include <cstddef>
 #include <cstdio>
-
-#include "flow/script.h"
+#include <string_view>
 
 namespace tupix {
 
 // What checking a script found.
 struct ScriptCheck {
+  bool startedUp = false;    // the program got past loading the script
   std::size_t pages = 0;     // pages that "+" reaches from the first
   std::size_t findings = 0;  // lines that would stop the program or show badly
 };
 
-// Reads a script as the viewer will and writes the report to `out`: each line's kind and code,
-// where the pages start, lines that would stop the program, text runs that scroll the text
-// area, back paging that lands inside a page, the places of the animated scene and of the end,
-// and the string space against the original's.
-ScriptCheck checkScript(ScriptReader& reader, std::FILE* out);
+// Checks a script (a DATA file's bytes) by running the courseware's own viewer on it, headless
+// and with stand-in pictures, paging with "+" and "-" from every page it reaches, and writes the
+// report to `out`: each line's kind and code, where the pages wait, every line that stops the
+// program when the viewer reads it (and whether a page reaches it), text that overruns the text
+// area, back paging that lands inside a page, the animated scene's place, where the introduction
+// ends, the lines no page reaches, and the string space against the original's.
+ScriptCheck checkScript(std::string_view bytes, std::FILE* out);
 
 }  // namespace tupix

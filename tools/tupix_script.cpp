@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,9 +27,11 @@ namespace {
 
 const char* const kUsage =
     "usage: tupix-script [--pages DIR] FILE\n"
-    "Checks an introduction script as the viewer reads it: every line's kind and code, where\n"
-    "the pages start, lines that would end the program, text runs that scroll the text area,\n"
-    "the places of the animated scene and of the end, and the string space it takes.\n"
+    "Checks an introduction script by running the courseware's viewer on it, paging with \"+\"\n"
+    "and \"-\" from every page it reaches: every line's kind and code, where the pages wait,\n"
+    "every line that would end the program, text runs that scroll the text area, back paging\n"
+    "into a page, the places of the animated scene and of the end, the lines no page reaches,\n"
+    "and the string space it takes.\n"
     "  --pages DIR   also run the courseware in FILE's folder headless, paging with \"+\" to\n"
     "                the end, and write a screen dump (PNG and text) of every wait into DIR\n"
     "Exit status: 0 no findings, 1 findings, 2 the file could not be read, the pages could not\n"
@@ -102,19 +106,16 @@ int run(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  std::FILE* in = std::fopen(file->c_str(), "rb");
-  if (!in) {
+  std::ifstream in(*file, std::ios::binary);
+  std::string bytes;
+  if (in.is_open())
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in.is_open() || in.bad()) {
     std::fprintf(stderr, "tupix-script: cannot read %s: %s\n", escaped(file->string()).c_str(),
                  std::strerror(errno));
     return 2;
   }
-  ScriptReader reader([in](char* buffer, std::size_t size, DosError& error) {
-    std::size_t got = std::fread(buffer, 1, size, in);
-    error = (got < size && std::ferror(in)) ? DosError::MediaError : DosError::None;
-    return got;
-  });
-  ScriptCheck check = checkScript(reader, stdout);
-  std::fclose(in);
+  ScriptCheck check = checkScript(bytes, stdout);
   int status = check.findings == 0 ? 0 : 1;
   if (pagesFolder) {
     int rendered = renderPages(*file, *pagesFolder, check.pages);

@@ -8,15 +8,9 @@ using namespace tupix;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static std::FILE* const report = std::fopen("/dev/null", "w");
-  std::size_t at = 0;
-  ScriptReader reader([&](char* buffer, std::size_t wanted, DosError& error) {
-    std::size_t n = std::min(wanted, size - at);
-    std::copy_n(data + at, n, buffer);
-    at += n;
-    error = DosError::None;
-    return n;
-  });
-  ScriptCheck check = checkScript(reader, report);
-  fuzz::require(check.pages >= 1, "the first page is always there");
+  ScriptCheck check =
+      checkScript(std::string_view(reinterpret_cast<const char*>(data), size), report);
+  fuzz::require(!check.startedUp || check.pages >= 1,
+                "once the program starts, the first page is always there");
   return 0;
 }

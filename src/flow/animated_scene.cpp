@@ -19,6 +19,7 @@ constexpr std::array<std::string_view, 8> kTuneNotes = {"o3c", "g",   "e-",   "b
 // Entries past the table print nothing, like the unused entries inside it.
 std::string_view scriptEntry(const Courseware& cw, int index) {
   if (index < 0 || index >= Courseware::kScriptEntries) return {};
+  if (cw.scriptReadWatch) cw.scriptReadWatch(index);
   return cw.scriptLines[static_cast<std::size_t>(index)];
 }
 

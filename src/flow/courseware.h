@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "machine/machine.h"
@@ -43,6 +44,9 @@ struct Courseware {
   std::int16_t scriptPos = 0;
   std::string pageKey;
   std::string animationKey;
+  // Told each script entry the viewer reads, for tools that map what a script's pages reach;
+  // empty in a run of the program.
+  std::function<void(int entry)> scriptReadWatch;
 
   // The eleven pictures, read once at start-up.
   Pictures pictures;

@@ -30,6 +30,7 @@ constexpr std::array<std::string_view, 4> kDirections = {"DIRECTIONS", "Press  +
 // The line at scriptPos; nothing once a run has gone past the end of the table.
 const std::string* currentLine(const Courseware& cw) {
   if (cw.scriptPos < 0 || cw.scriptPos >= Courseware::kScriptEntries) return nullptr;
+  if (cw.scriptReadWatch) cw.scriptReadWatch(cw.scriptPos);
   return &cw.scriptLines[static_cast<std::size_t>(cw.scriptPos)];
 }
 

@@ -227,6 +227,7 @@ void TextScreen::lineEnd() {
   } else {
     // Rows 1-24 scroll; row 25 never does.
     machine_.cga.scrollUp(activePage_, 0, 23, clearAttribute_);
+    ++scrollCount_;
     cursorRow_ = 24;
   }
   syncCursor();

@@ -50,6 +50,8 @@ class TextScreen {
   int width() const { return width_; }
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
+  // How often printing has scrolled rows 1-24: lets a tool tell that text overran its area.
+  int scrollCount() const { return scrollCount_; }
   bool cursorVisible() const { return cursorVisible_; }
   int cursorStart() const { return cursorStart_; }
   int cursorStop() const { return cursorStop_; }
@@ -85,6 +87,7 @@ class TextScreen {
   int visualPage_ = 0;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
+  int scrollCount_ = 0;
   bool cursorVisible_ = false;
   int cursorStart_ = 6;
   int cursorStop_ = 7;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
+#include "support/picture_files.h"
 
 namespace tupix {
 namespace {
@@ -63,6 +64,53 @@ TEST(ScriptCheck, ReportsWhatWouldGoWrong) {
     EXPECT_EQ(result.status, 1) << c.name << "\n" << result.output;
     EXPECT_NE(result.output.find(c.finding), std::string::npos) << c.name << "\n" << result.output;
   }
+}
+
+// Every line that would stop the program is listed, reached or not; the one the pages reach
+// stops a real run of the program with the same message; lines no page reaches are named.
+TEST(ScriptCheck, ListsEveryStoppingLineAndAgreesWithARealRun) {
+  TempDir dir;
+  harness::writePictures(dir);
+  harness::ProcessResult result =
+      check(dir, script({"1", "text", "2", "40000", "x", "7", "300", "1e40", "*"}));
+  EXPECT_EQ(result.status, 1) << result.output;
+  for (const char* finding :
+       {"entry 4: the viewer stops here with \"Overflow\"  [line \"40000\"]",
+        "entry 7: the viewer would stop here with \"Illegal function call\", but no page "
+        "reaches it  [line \"300\"]",
+        "entry 8: the viewer would stop here with \"Overflow\", but no page reaches it  [line "
+        "\"1e40\"]",
+        "entry 5: no page reaches this line  [line \"x\"]",
+        "entry 6: no page reaches this line  [line \"7\"]"})
+    EXPECT_NE(result.output.find(finding), std::string::npos) << finding << "\n" << result.output;
+  EXPECT_NE(result.output.find("5 findings"), std::string::npos) << result.output;
+
+  harness::ProcessResult run =
+      harness::runProgram(dir.path(), {"--video=none", "--keys=+ + + +", "--trace=trace.txt"});
+  EXPECT_EQ(run.status, 6) << run.errors;
+  std::vector<std::string> trace = harness::readLines(dir.path() / "trace.txt");
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_NE(trace[trace.size() - 2].find(" fatal Overflow"), std::string::npos);
+}
+
+// "-" reaches a line that "+" alone passes over: code 8 at 21 passes over entry 22, and "-" at
+// the page waiting at 41 shows the page from 41 - 19 = 22.
+TEST(ScriptCheck, PagingBackReachesWhatPagingOnPassesOver) {
+  std::vector<std::string> entries(42, "t");  // entries 1-41; entry 0 is not in the file
+  entries[9] = "1";
+  entries[11] = "2";
+  entries[21] = "8";
+  entries[22] = "passed over";
+  entries[23] = "3";
+  entries[41] = "7";
+  entries.push_back("*");
+  for (int i = 1; i <= 8; ++i) entries[static_cast<std::size_t>(i)] = "";
+  TempDir dir;
+  harness::ProcessResult result =
+      check(dir, script(std::vector<std::string>(entries.begin() + 1, entries.end())));
+  EXPECT_EQ(result.output.find("no page reaches this line"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("entry 41: \"-\" here goes to entry 22"), std::string::npos)
+      << result.output;
 }
 
 TEST(ScriptCheck, FortyCharacterLinesFillTheTextAreaExactly) {
