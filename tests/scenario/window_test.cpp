@@ -301,10 +301,12 @@ TEST_F(WindowTest, TheAnimationsTunePlaysThroughTheSoundCard) {
   std::vector<std::string> environment = this->environment();
   environment.push_back("SDL_AUDIODRIVER=disk");
   environment.push_back("SDL_DISKAUDIOFILE=" + recording.string());
-  // "+" starts the animation; Esc stops it once the tune has played, Esc again leads to the
-  // menu, and the menu's Exit ends the run.
+  // "+" starts the animation; Esc, typed at the animation's first look at the keyboard, is
+  // found at its second, once the whole tune has played, however late the run got going. The
+  // second Esc leads to the menu a while later, once the sound card has played the last note
+  // out, and the menu's Exit ends the run.
   Process program(dir.path(),
-                  {TUPIX_BINARY, "--scale=1", "--keys=+ @1500:esc esc space space space enter"},
+                  {TUPIX_BINARY, "--scale=1", "--keys=+ esc @3000:esc space space space enter"},
                   environment);
   ASSERT_EQ(program.waitFor(kPatience), std::optional<int>(0)) << readFile(dir.path() / ".stderr");
 
