@@ -30,14 +30,14 @@ bool looksNative(const std::filesystem::path& path) {
          got.starts_with("#!");
 }
 
-}  // namespace
-
-bool ModulePolicy::isOwnDosFile(const std::filesystem::path& file) {
+bool isOwnDosFile(const std::filesystem::path& file) {
   std::string name = file.filename().string();
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return name == kOwnDosFile;
+  return name == ModulePolicy::kOwnDosFile;
 }
+
+}  // namespace
 
 ModuleRoute ModulePolicy::route(const std::filesystem::path& file, bool dosProgram) const {
   ModuleRoute result;

@@ -23,7 +23,6 @@ class ModulePolicy {
   static constexpr const char* kEmulator = "dosbox";
   // The file name of this program in the DOS courseware.
   static constexpr const char* kOwnDosFile = "TUPIX.EXE";
-  static bool isOwnDosFile(const std::filesystem::path& file);
 
  private:
   std::optional<std::filesystem::path> findEmulator() const;
