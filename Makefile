@@ -11,9 +11,11 @@ PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev \
 # The page for web browsers is built with Emscripten (its linker runs on Node).
 WEB_PACKAGES := emscripten nodejs
 # The window tests run the program on a virtual X server, type with xdotool and capture with
-# ImageMagick; the browser tests drive headless Chromium from Debian's Python. Without these
-# tools they are skipped.
-TEST_PACKAGES := xvfb xdotool imagemagick chromium python3 python3-websocket $(WEB_PACKAGES)
+# ImageMagick; the browser tests drive headless Chromium from Debian's Python; the DOS module
+# tests assemble small modules with nasm and run them in DOSBox. Without these tools they are
+# skipped.
+TEST_PACKAGES := xvfb xdotool imagemagick chromium python3 python3-websocket dosbox nasm \
+                 $(WEB_PACKAGES)
 PORT ?= 8000
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "flow/run.h"
+#include "host/dos/dos_runner.h"
 #include "host/fatal_echo.h"
 #include "host/headless/headless_host.h"
 #include "host/module_exec.h"
 #include "host/module_policy.h"
 #include "host/options.h"
 #include "host/recorder.h"
+#include "host/restart_arguments.h"
 #include "host/sdl/sdl_host.h"
 #include "host/signal_watch.h"
 
@@ -79,7 +81,19 @@ int main(int argc, char** argv) {
   recorder.close();
   if (end.kind != ProgramEnd::Kind::HandOver)
     return end.status == 0 && recorder.failed() ? kOutputLost : end.status;
-  signals.release();  // the module starts with the signal mask this program was given
-  std::fprintf(stderr, "tupix: %s\n", startModule(end, arguments).c_str());
+  if (end.module == ModuleKind::DosProgram) {
+    // DOSBox runs the module as a child: this program is still here when the module hands
+    // over to TUPIX.EXE, which is this program again.
+    DosRunEnd dos = runDosModule(end.emulator, end.modulePath.filename().string(),
+                                 signals.startMask(), endRequest);
+    if (!dos.problem.empty()) std::fprintf(stderr, "tupix: %s\n", dos.problem.c_str());
+    if (dos.endRequested || dos.outcome.kind != DosOutcome::Kind::HandedBack) return dos.status;
+    end.module = ModuleKind::ThisProgram;
+  }
+  signals.release();  // the next program starts with the signal mask this program was given
+  std::string failure = end.module == ModuleKind::ThisProgram
+                            ? restartThisProgram(restartArguments(*options))
+                            : startModule(end, arguments);
+  std::fprintf(stderr, "tupix: %s\n", failure.c_str());
   return 1;
 }

@@ -141,6 +141,9 @@ void handOver(Courseware& cw, std::string_view moduleName) {
     case ModuleRoute::Kind::Native:
       end.module = ModuleKind::HostExecutable;
       break;
+    case ModuleRoute::Kind::ThisProgram:
+      end.module = ModuleKind::ThisProgram;
+      break;
     case ModuleRoute::Kind::DosEmulator:
       end.module = ModuleKind::DosProgram;
       end.emulator = route.emulator;

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <fstream>
 #include <string_view>
 
@@ -28,10 +30,21 @@ bool looksNative(const std::filesystem::path& path) {
          got.starts_with("#!");
 }
 
+bool isOwnDosFile(const std::filesystem::path& file) {
+  std::string name = file.filename().string();
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return name == ModulePolicy::kOwnDosFile;
+}
+
 }  // namespace
 
 ModuleRoute ModulePolicy::route(const std::filesystem::path& file, bool dosProgram) const {
   ModuleRoute result;
+  if (dosProgram && isOwnDosFile(file)) {
+    result.kind = ModuleRoute::Kind::ThisProgram;
+    return result;
+  }
   if (dosProgram) {
     if (std::optional<std::filesystem::path> emulator = findEmulator()) {
       result.kind = ModuleRoute::Kind::DosEmulator;

@@ -9,8 +9,9 @@
 namespace tupix {
 
 // How a module program is started on a POSIX system: an executable of this system (ELF, or a
-// "#!" script) with execute permission replaces this program; a DOS program goes to the DOS
-// emulator `dosbox` from the search path; anything else is not a program.
+// "#!" script) with execute permission replaces this program; TUPIX.EXE as a DOS program is the
+// DOS original of this program, so this program starts again instead; any other DOS program
+// goes to the DOS emulator `dosbox` from the search path; anything else is not a program.
 class ModulePolicy {
  public:
   // `searchPath` is a PATH-style list of folders to find the emulator in; empty entries are
@@ -20,6 +21,8 @@ class ModulePolicy {
   ModuleRoute route(const std::filesystem::path& file, bool dosProgram) const;
 
   static constexpr const char* kEmulator = "dosbox";
+  // The file name of this program in the DOS courseware.
+  static constexpr const char* kOwnDosFile = "TUPIX.EXE";
 
  private:
   std::optional<std::filesystem::path> findEmulator() const;

@@ -26,6 +26,8 @@ class SignalWatch {
   // Stops watching and gives the calling thread its signal mask of before, as a program that
   // replaces this one must find it. A signal that comes after this acts as it would anywhere.
   void release();
+  // The signal mask the program was started with: the one a child process should start with.
+  const sigset_t& startMask() const { return previous_; }
 
  private:
   void watch(EndRequest& request);

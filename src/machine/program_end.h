@@ -11,6 +11,7 @@ namespace tupix {
 enum class ModuleKind {
   HostExecutable,  // replaced by execve
   DosProgram,      // handed to a DOS emulator
+  ThisProgram,     // this program's own DOS original: this program starts again instead
   ExeError,        // "Error in EXE file" after the end-of-program work
 };
 

@@ -61,5 +61,16 @@ TEST(ModulePolicy, TheDosEmulatorComesFromTheSearchPathOnly) {
   EXPECT_EQ(found.emulator, emulator);
 }
 
+// TUPIX.EXE as a DOS program is this program's own original: this program starts again, with no
+// emulator needed. As a program of the host it is started as any other.
+TEST(ModulePolicy, TupixExeAsADosProgramIsThisProgram) {
+  harness::TempDir dir;
+  for (const char* name : {"TUPIX.EXE", "tupix.exe", "Tupix.Exe"})
+    EXPECT_EQ(ModulePolicy("").route(dir.write(name, "MZ"), true).kind, Kind::ThisProgram) << name;
+  EXPECT_EQ(ModulePolicy("").route(dir.write("TUPIX.EXE", "#!/bin/sh\n", 0755), false).kind,
+            Kind::Native);
+  EXPECT_EQ(ModulePolicy("").route(dir.write("TUPIX.COM", "MZ"), true).kind, Kind::Unstartable);
+}
+
 }  // namespace
 }  // namespace tupix

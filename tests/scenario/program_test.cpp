@@ -167,12 +167,18 @@ TEST(Program, DosModuleGoesToTheEmulator) {
   writeCourseware(dir);
   dir.write("NUMO.EXE", dosProgram(2, 100, 2, 16, 612));
   std::filesystem::create_directory(dir.path() / "bin");
-  dir.write("bin/dosbox", "#!/bin/sh\necho \"$@\" > started.txt\nexit 0\n", 0755);
+  // Leaves the module's status where the session's batch would, on the drive mounted as Y:.
+  dir.write("bin/dosbox",
+            "#!/bin/sh\nfor a do echo \"$a\"; done > started.txt\n"
+            "echo 4 > \"${6#mount y }/STATUS\"\n",
+            0755);
   harness::ProcessResult result = runProgram(dir.path(), {"--video=none", "--keys=esc space enter"},
                                              {"PATH=" + (dir.path() / "bin").string()});
-  EXPECT_EQ(result.status, 0) << result.errors;
-  EXPECT_EQ(readLines(dir.path() / "started.txt"),
-            std::vector<std::string>{(dir.path() / "NUMO.EXE").string()});
+  EXPECT_EQ(result.status, 4) << result.errors;
+  std::vector<std::string> started = readLines(dir.path() / "started.txt");
+  ASSERT_EQ(started.size(), 8u);
+  EXPECT_EQ(started[3], "mount c .");
+  EXPECT_EQ(started[7], "y:\\RUN.BAT NUMO.EXE");
 }
 
 TEST(Program, TimedKeysAndTheIdleLimitInVirtualTime) {

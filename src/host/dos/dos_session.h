@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tupix {
+
+// What came of a DOS session.
+struct DosOutcome {
+  enum class Kind {
+    Returned,    // the module returned to DOS with `status`
+    HandedBack,  // the module started TUPIX.EXE: this program is wanted again
+    Unfinished,  // the session ended before the module did (DOSBox closed or killed)
+  };
+  Kind kind = Kind::Unfinished;
+  int status = 0;
+};
+
+// The private side of one DOS session in DOSBox: a folder of its own, mounted as drive Y:,
+// with the guard program and the batch that runs the module. The courseware folder (the
+// current directory) is mounted as drive C: as it is, so whatever the module writes lands there
+// at once. The folder goes away with the session.
+class DosSession {
+ public:
+  // Makes the folder in `tempRoot`; null, with the reason, when it cannot.
+  static std::unique_ptr<DosSession> prepare(const std::filesystem::path& tempRoot,
+                                             std::string& error);
+  ~DosSession();
+  DosSession(const DosSession&) = delete;
+  DosSession& operator=(const DosSession&) = delete;
+
+  // The command line that runs `moduleFile` (a file of the current directory, a DOS name) in
+  // DOSBox: the user's own DOSBox settings without their start-up commands, drive C: made
+  // current, DOSBox closing when the module returns. Only documented options of DOSBox 0.74.
+  std::vector<std::string> emulatorCommand(const std::filesystem::path& emulator,
+                                           const std::string& moduleFile) const;
+
+  // Read once the emulator has ended.
+  DosOutcome outcome() const;
+
+  const std::filesystem::path& folder() const { return folder_; }
+
+  // The batch file: the guard, drive C:, the module, and its exit status kept in a file, which
+  // DOSBox's own exit status does not give (IF ERRORLEVEL n holds for every status of n and
+  // more, so the last one that holds is the status).
+  static std::string batch();
+
+ private:
+  explicit DosSession(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+  std::filesystem::path folder_;
+};
+
+}  // namespace tupix

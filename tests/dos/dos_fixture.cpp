@@ -1,0 +1,99 @@
+#include "dos/dos_fixture.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace tupix::dos {
+
+std::optional<std::filesystem::path> findTool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (folder.empty()) continue;
+    std::filesystem::path candidate = std::filesystem::path(folder) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+void assemble(const std::string& source, const std::filesystem::path& output,
+              const std::vector<std::string>& defines) {
+  std::optional<std::filesystem::path> nasm = findTool("nasm");
+  ASSERT_TRUE(nasm) << "nasm is not installed";
+  std::filesystem::path modules = std::filesystem::path(TUPIX_TESTS_SOURCE) / "dos" / "modules";
+  std::vector<std::string> arguments = {"-f", "bin", "-i", modules.string() + "/"};
+  for (const std::string& define : defines) arguments.push_back("-D" + define);
+  arguments.insert(arguments.end(),
+                   {"-o", output.string(), (modules / (source + ".asm")).string()});
+  harness::ProcessResult result =
+      harness::runProcess(nasm->string(), output.parent_path(), arguments);
+  ASSERT_EQ(result.status, 0) << source << ": " << result.errors;
+}
+
+TupixRun::TupixRun(const std::filesystem::path& folder, std::vector<std::string> arguments,
+                   std::vector<std::string> environment) {
+  environment.insert(environment.begin(), {"HOME=" + home().string(), "TMPDIR=" + temp().string(),
+                                           "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+  std::filesystem::path out = outputs_.path() / "stdout", err = outputs_.path() / "stderr";
+  arguments.insert(arguments.begin(), TUPIX_BINARY);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::setpgid(0, 0);
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
+      ::_exit(126);
+    for (std::string& entry : environment) ::putenv(entry.data());
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::setpgid(pid_, pid_);  // either side may get there first
+}
+
+TupixRun::~TupixRun() {
+  if (reaped_ || pid_ <= 0) return;
+  ::kill(-pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+}
+
+void TupixRun::pause() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+harness::ProcessResult TupixRun::wait() {
+  harness::ProcessResult result;
+  int status = 0;
+  bool ended = waitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; });
+  if (!ended) {
+    ::kill(-pid_, SIGKILL);
+    ::waitpid(pid_, &status, 0);
+    ADD_FAILURE() << "tupix did not end within " << kBound.count() << " s";
+  }
+  reaped_ = true;
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  result.output = harness::readFile(outputs_.path() / "stdout");
+  result.errors = harness::readFile(outputs_.path() / "stderr");
+  return result;
+}
+
+std::vector<pid_t> TupixRun::children() const {
+  std::vector<pid_t> pids;
+  std::filesystem::path tasks = "/proc/" + std::to_string(pid_) + "/task";
+  std::error_code problem;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, problem)) {
+    std::ifstream in(task.path() / "children");
+    for (pid_t child; in >> child;) pids.push_back(child);
+  }
+  return pids;
+}
+
+}  // namespace tupix::dos
