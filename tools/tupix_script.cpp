@@ -19,19 +19,10 @@
 #include "host/key_names.h"
 #include "host/recorder.h"
 #include "script_check.h"
+#include "script_options.h"
 
 namespace tupix {
 namespace {
-
-const char* const kUsage =
-    "usage: tupix-script [--pages DIR] FILE\n"
-    "Checks an introduction script as the viewer reads it: every line's kind and code, where\n"
-    "the pages start, lines that would end the program, text runs that scroll the text area,\n"
-    "the places of the animated scene and of the end, and the string space it takes.\n"
-    "  --pages DIR   also run the courseware in FILE's folder headless, paging with \"+\" to\n"
-    "                the end, and write a screen dump (PNG and text) of every wait into DIR\n"
-    "Exit status: 0 no findings, 1 findings, 2 the file could not be read, the pages could not\n"
-    "be written, or a bad command.\n";
 
 int renderPages(const std::filesystem::path& script, const std::filesystem::path& out,
                 std::size_t pages) {
@@ -78,30 +69,12 @@ int renderPages(const std::filesystem::path& script, const std::filesystem::path
 }
 
 int run(int argc, char** argv) {
-  std::optional<std::filesystem::path> pagesFolder;
-  std::optional<std::filesystem::path> file;
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (argument == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (argument == "--pages" && i + 1 < argc) {
-      pagesFolder = argv[++i];
-    } else if (argument.rfind("--pages=", 0) == 0) {
-      pagesFolder = argument.substr(8);
-    } else if (argument.rfind("--", 0) == 0 || file) {
-      std::fprintf(stderr, "tupix-script: %s: unknown or extra argument\n%s",
-                   escaped(argument).c_str(), kUsage);
-      return 2;
-    } else {
-      file = argument;
-    }
-  }
-  if (!file) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  int status = 0;
+  std::optional<ScriptToolOptions> options =
+      readScriptToolCommandLine({argv + 1, argv + argc}, status);
+  if (!options) return status;
+  std::optional<std::filesystem::path> pagesFolder = options->pagesFolder;
+  std::optional<std::filesystem::path> file = options->file;
   std::FILE* in = std::fopen(file->c_str(), "rb");
   if (!in) {
     std::fprintf(stderr, "tupix-script: cannot read %s: %s\n", escaped(file->string()).c_str(),
@@ -115,7 +88,7 @@ int run(int argc, char** argv) {
   });
   ScriptCheck check = checkScript(reader, stdout);
   std::fclose(in);
-  int status = check.findings == 0 ? 0 : 1;
+  status = check.findings == 0 ? 0 : 1;
   if (pagesFolder) {
     int rendered = renderPages(*file, *pagesFolder, check.pages);
     if (rendered != 0) status = std::max(status, rendered);
