@@ -62,7 +62,16 @@ file(WRITE ${TUPIX_PACKAGING_DIR}/copyright
      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
      "Upstream-Name: tupix\n\n"
      "Files: *\nCopyright: 2026 The tupix authors\nLicense: MIT\n ${licence_indented}")
-install(FILES ${TUPIX_PACKAGING_DIR}/copyright ${CMAKE_SOURCE_DIR}/README.md
+# Debian's changelog of the package, compressed as Debian keeps it.
+add_custom_command(
+  OUTPUT ${TUPIX_PACKAGING_DIR}/changelog.gz
+  COMMAND sh -c "gzip -9n < \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/packaging/changelog
+          ${TUPIX_PACKAGING_DIR}/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+  VERBATIM)
+add_custom_target(package_changelog ALL DEPENDS ${TUPIX_PACKAGING_DIR}/changelog.gz)
+install(FILES ${TUPIX_PACKAGING_DIR}/copyright ${TUPIX_PACKAGING_DIR}/changelog.gz
+              ${CMAKE_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package: `cpack` in the build folder, or `make deb`.
@@ -72,16 +81,17 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "tupix developers <tupix@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "front program of a DOS chemistry courseware, on today's machines")
+# Below the summary, which CPack puts first.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "front program of a DOS chemistry courseware, on today's machines
-tupix runs the paged introduction and the main menu of a chemistry courseware
-for the IBM PC: CGA pictures, an animation with a speaker tune, and the hand-over
-to the courseware's modules. It emulates the CGA display, the keyboard, the PC
-speaker and DOS files closely enough that screens, keys and tones match the
-original. A short demo courseware comes with it, started from the desktop's menu.
+    "tupix runs the paged introduction and the main menu of a chemistry
+courseware for the IBM PC: CGA pictures, an animation with a speaker tune,
+and the hand-over to the courseware's modules. It emulates the CGA display,
+the keyboard, the PC speaker and DOS files closely enough that screens, keys
+and tones match the original. A short demo courseware comes with it, started
+from the desktop's menu.
 .
-tupix-script and tupix-picture help authors of courseware: the first checks a
-script and renders its pages, the second converts pictures to and from PNG.")
+tupix-script and tupix-picture help authors of courseware: the first checks
+a script and renders its pages, the second converts pictures to and from PNG.")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The run-time libraries (SDL2, libpng, ...) as dpkg-shlibdeps finds them in the binaries.
