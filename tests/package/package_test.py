@@ -123,11 +123,12 @@ class Package(unittest.TestCase):
         self.assertTrue(os.access(os.path.join(copy, "TUPIX.EXE"), os.X_OK))
 
         # From the copy, the introduction's entry in the menu starts tupix again, which runs
-        # to its idle limit: the module found the installed program.
+        # to its idle limit: the module found the installed program (and left out the keys
+        # and the trace, given as GNU programs take them).
         os.remove(os.path.join(copy, "B1.DAT"))  # what is missing is copied again
         trace = os.path.join(self.scratch, "again.txt")
-        result = run([self.installed("bin/tupix-demo"), "--video=none", "--keys=esc enter",
-                      "--trace=" + trace], env=self.env, cwd=self.scratch)
+        result = run([self.installed("bin/tupix-demo"), "--video", "none", "--keys", "esc enter",
+                      "--trace", trace], env=self.env, cwd=self.scratch)
         self.assertEqual(result.returncode, 0, result.stderr)
         with open(trace) as f:
             self.assertRegex(f.read(), r"\d+ handover .*TUPIX\.EXE\n$")
