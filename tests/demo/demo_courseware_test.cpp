@@ -159,10 +159,10 @@ TEST(DemoCourseware, ModuleChoicesComeBackWithValuesAsSeparateArguments) {
     SCOPED_TRACE(keys);
     DemoCopy demo;
     fs::path trace = demo.outside() / "trace.txt";
-    harness::ProcessResult result = harness::runProcess(
-        "/usr/bin/timeout", demo.folder(),
-        {"120", TUPIX_BINARY, "--video", "none", "--keys", keys, "--trace", trace.string(),
-         "--idle-limit", "100"});
+    harness::ProcessResult result =
+        harness::runProcess("/usr/bin/timeout", demo.folder(),
+                            {"120", TUPIX_BINARY, "--video", "none", "--keys", keys, "--trace",
+                             trace.string(), "--idle-limit", "100"});
     EXPECT_EQ(result.status, 0) << result.errors;
     std::vector<std::string> lines = harness::readLines(trace);
     ASSERT_FALSE(lines.empty());
