@@ -68,20 +68,21 @@ std::vector<CommandLineItem> readCommandLine(const std::vector<std::string>& arg
     std::string written =
         isLong ? upToEquals(argv[at]) : std::string{'-', static_cast<char>(letter)};
 
+    // getopt_long takes a shortened long name for the option it starts; here it is unknown.
+    auto named = [&](int index) {
+      return index >= 0 && (!isLong || written == std::string("--") + options[index].name);
+    };
     if (code == 1) {
       items.push_back({CommandLineItem::Kind::Operand, -1, upToEquals(optarg), optarg});
-    } else if (code == '?') {
-      const int known = optopt == 0 ? -1 : indexOfCode(options, optopt);
-      items.push_back(
-          {known >= 0 ? CommandLineItem::Kind::NoValueTaken : CommandLineItem::Kind::Unknown, known,
-           written, ""});
-    } else if (code == ':') {
-      items.push_back(
-          {CommandLineItem::Kind::MissingValue, indexOfCode(options, optopt), written, ""});
+    } else if (code == '?' || code == ':') {
+      const int index = optopt == 0 ? -1 : indexOfCode(options, optopt);
+      const CommandLineItem::Kind kind = !named(index) ? CommandLineItem::Kind::Unknown
+                                         : code == ':' ? CommandLineItem::Kind::MissingValue
+                                                       : CommandLineItem::Kind::NoValueTaken;
+      items.push_back({kind, named(index) ? index : -1, written, ""});
     } else {
       const int index = indexOfCode(options, code);
-      const bool whole = longIndex < 0 || written == std::string("--") + options[index].name;
-      if (whole)
+      if (named(index))
         items.push_back({CommandLineItem::Kind::Option, index, written, optarg ? optarg : ""});
       else
         items.push_back({CommandLineItem::Kind::Unknown, -1, written, ""});

@@ -45,6 +45,8 @@ TEST(GnuCommandLine, RefusalsOfTheNewFormsNameWhatWasWritten) {
       {{"--vid=none"}, "--vid: unknown option"},
       {{"--mu"}, "--mu: unknown option"},
       {{"--v"}, "--v: unknown option"},
+      {{"--mu=1"}, "--mu: unknown option"},
+      {{"--video=none", "--ke"}, "--ke: unknown option"},
       {{"-x"}, "-x: unknown option"},
       {{"-hx"}, "-x: unknown option"},
       {{"-h=1"}, "-=: unknown option"},
