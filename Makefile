@@ -6,21 +6,25 @@ BUILD_ASAN ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
+# scdoc makes the manual pages; dpkg-dev (with build-essential) finds the package's dependencies.
 PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev
+            libgtest-dev libgmock-dev libbenchmark-dev scdoc dpkg-dev
 # The page for web browsers is built with Emscripten (its linker runs on Node).
 WEB_PACKAGES := emscripten nodejs
 # The window tests run the program on a virtual X server, type with xdotool and capture with
 # ImageMagick; the browser tests drive headless Chromium from Debian's Python; the DOS module
 # tests assemble small modules with nasm and run them in DOSBox. Without these tools they are
-# skipped.
-TEST_PACKAGES := xvfb xdotool imagemagick chromium python3 python3-websocket dosbox nasm \
-                 $(WEB_PACKAGES)
+# skipped. The package's test renders the manual pages with man and checks the desktop entry
+# with desktop-file-validate.
+TEST_PACKAGES := xvfb xdotool imagemagick chromium python3 python3-websocket dosbox nasm man-db \
+                 desktop-file-utils $(WEB_PACKAGES)
 PORT ?= 8000
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# Where `make install` puts the program (DESTDIR=... stages it below another root).
+PREFIX ?= /usr/local
 
 .PHONY: all deps test-deps web-deps install-missing configure build run test test-asan web serve \
-        clean format fuzz fuzz-deps
+        clean format fuzz fuzz-deps install deb
 
 all: build
 
@@ -63,6 +67,16 @@ run: build
 test: test-deps
 	@$(MAKE) --no-print-directory build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The programs, the demo, the manual pages, the desktop entry and the icon under PREFIX:
+# bin, share/tupix/demo, share/man/man1, share/applications, share/icons.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package of the same: $(BUILD)/tupix_VERSION_ARCH.deb, for `apt install ./...`.
+deb: build
+	cd $(BUILD) && cpack -G DEB
+	@ls -l $(BUILD)/tupix_*.deb
 
 # The page for web browsers: $(BUILD)/web holds index.html, tupix.js and tupix.wasm.
 web: web-deps configure

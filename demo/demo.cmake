@@ -65,3 +65,19 @@ add_custom_target(demo ALL DEPENDS ${demo_pictures} ${TUPIX_DEMO_DIR}/DATA ${dem
 install(FILES ${demo_pictures} ${TUPIX_DEMO_DIR}/DATA DESTINATION ${CMAKE_INSTALL_DATADIR}/tupix/demo)
 install(PROGRAMS ${demo_staging}/install/TUPIX.EXE ${demo_staging}/build/NUMO.EXE
                  ${demo_staging}/build/RIV.EXE DESTINATION ${CMAKE_INSTALL_DATADIR}/tupix/demo)
+
+# The program's icon: the demo's carbon atom, as PNG at the sizes desktops ask for.
+add_executable(tupix_make_icon demo/generator/icon.cpp)
+target_link_libraries(tupix_make_icon PRIVATE tupix_demo_drawing)
+set(TUPIX_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
+set(TUPIX_ICON_SIZES 16 24 32 48 64 128 256)
+set(icon_files)
+foreach(size ${TUPIX_ICON_SIZES})
+  list(APPEND icon_files ${TUPIX_ICON_DIR}/${size}x${size}/tupix.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${icon_files}
+  COMMAND tupix_make_icon ${TUPIX_ICON_DIR} ${TUPIX_ICON_SIZES}
+  DEPENDS tupix_make_icon
+  COMMENT "Drawing the icon")
+add_custom_target(icon ALL DEPENDS ${icon_files})

@@ -16,21 +16,10 @@
 #include "machine/cga.h"
 #include "machine/render.h"
 #include "picture_convert.h"
+#include "picture_options.h"
 
 namespace tupix {
 namespace {
-
-const char* const kUsage =
-    "usage: tupix-picture [--for NAME] [--palette 0|1] [--background N] INPUT OUTPUT\n"
-    "A PNG INPUT becomes the picture file OUTPUT: every pixel takes the nearest of the four\n"
-    "colours that the palette and background show (value 0 the background). Any other INPUT is\n"
-    "read as a picture file and written as the PNG OUTPUT in those colours.\n"
-    "  --for NAME       the file the picture is meant for (B1.DAT..B8.DAT, SPACE.dat, CART.DAT,\n"
-    "                   THIM2.B): checks it against that buffer's capacity and the screen\n"
-    "                   space where it is drawn, and gives the palette and background of the\n"
-    "                   scene that shows it unless they are given\n"
-    "  --palette 0|1    palette 0 (green, red, brown) or 1 (cyan, magenta, grey); default 1\n"
-    "  --background N   background colour 0-15 (8-15 also lighten the palette); default 0\n";
 
 // Pixels across the screen of the four-colour graphics modes.
 constexpr int kFourColourWidth = 320;
@@ -66,68 +55,28 @@ std::uint8_t colourSelect(int palette, int background) {
   return Cga::colourSelectFor(background, palette != 0);
 }
 
-std::optional<int> number(const std::string& text) {
-  try {
-    std::size_t used = 0;
-    int value = std::stoi(text, &used);
-    if (used == text.size()) return value;
-  } catch (...) {
-  }
-  return std::nullopt;
-}
-
 int run(int argc, char** argv) {
-  std::vector<std::string> files;
+  int status = 0;
+  std::optional<PictureToolOptions> options =
+      readPictureToolCommandLine({argv + 1, argv + argc}, status);
+  if (!options) return status;
   std::optional<Target> target;
-  std::optional<int> palette, background;
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    auto value = [&](const char* name) -> std::optional<std::string> {
-      std::string prefix = std::string(name) + "=";
-      if (argument.rfind(prefix, 0) == 0) return argument.substr(prefix.size());
-      if (argument == name && i + 1 < argc) return std::string(argv[++i]);
-      return std::nullopt;
-    };
-    if (argument == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (auto name = value("--for")) {
-      target = findTarget(*name);
-      if (!target) {
-        std::fprintf(stderr, "tupix-picture: --for: %s is not one of the courseware's pictures\n",
-                     escaped(*name).c_str());
-        return 2;
-      }
-    } else if (auto paletteText = value("--palette")) {
-      palette = number(*paletteText);
-      if (!palette || (*palette != 0 && *palette != 1)) {
-        std::fprintf(stderr, "tupix-picture: --palette: must be 0 or 1\n");
-        return 2;
-      }
-    } else if (auto backgroundText = value("--background")) {
-      background = number(*backgroundText);
-      if (!background || *background < 0 || *background > 15) {
-        std::fprintf(stderr, "tupix-picture: --background: must be 0 to 15\n");
-        return 2;
-      }
-    } else if (argument.rfind("--", 0) == 0) {
-      std::fprintf(stderr, "tupix-picture: %s: unknown option\n", escaped(argument).c_str());
+  if (options->forName) {
+    target = findTarget(*options->forName);
+    if (!target) {
+      std::fprintf(stderr, "tupix-picture: --for: %s is not one of the courseware's pictures\n",
+                   escaped(*options->forName).c_str());
       return 2;
-    } else {
-      files.push_back(argument);
     }
   }
-  if (files.size() != 2) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  const std::optional<int> palette = options->palette, background = options->background;
   std::uint8_t select = colourSelect(palette.value_or(target ? target->palette : 1),
                                      background.value_or(target ? target->background : 0));
   std::array<std::uint32_t, 4> colours;
   for (int v = 0; v < 4; ++v) colours[v] = kCgaColours[graphicsColour(select, v)];
 
-  const std::string& input = files[0];
-  const std::string& output = files[1];
+  const std::string& input = options->input;
+  const std::string& output = options->output;
   std::string error;
   bool fromPng = input.size() > 4 && (input.substr(input.size() - 4) == ".png" ||
                                       input.substr(input.size() - 4) == ".PNG");

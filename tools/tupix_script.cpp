@@ -21,21 +21,10 @@
 #include "host/key_names.h"
 #include "host/recorder.h"
 #include "script_check.h"
+#include "script_options.h"
 
 namespace tupix {
 namespace {
-
-const char* const kUsage =
-    "usage: tupix-script [--pages DIR] FILE\n"
-    "Checks an introduction script by running the courseware's viewer on it, paging with \"+\"\n"
-    "and \"-\" from every page it reaches: every line's kind and code, where the pages wait,\n"
-    "every line that would end the program, text runs that scroll the text area, back paging\n"
-    "into a page, the places of the animated scene and of the end, the lines no page reaches,\n"
-    "and the string space it takes.\n"
-    "  --pages DIR   also run the courseware in FILE's folder headless, paging with \"+\" to\n"
-    "                the end, and write a screen dump (PNG and text) of every wait into DIR\n"
-    "Exit status: 0 no findings, 1 findings, 2 the file could not be read, the pages could not\n"
-    "be written, or a bad command.\n";
 
 int renderPages(const std::filesystem::path& script, const std::filesystem::path& out,
                 std::size_t pages) {
@@ -82,30 +71,12 @@ int renderPages(const std::filesystem::path& script, const std::filesystem::path
 }
 
 int run(int argc, char** argv) {
-  std::optional<std::filesystem::path> pagesFolder;
-  std::optional<std::filesystem::path> file;
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (argument == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (argument == "--pages" && i + 1 < argc) {
-      pagesFolder = argv[++i];
-    } else if (argument.rfind("--pages=", 0) == 0) {
-      pagesFolder = argument.substr(8);
-    } else if (argument.rfind("--", 0) == 0 || file) {
-      std::fprintf(stderr, "tupix-script: %s: unknown or extra argument\n%s",
-                   escaped(argument).c_str(), kUsage);
-      return 2;
-    } else {
-      file = argument;
-    }
-  }
-  if (!file) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  int status = 0;
+  std::optional<ScriptToolOptions> options =
+      readScriptToolCommandLine({argv + 1, argv + argc}, status);
+  if (!options) return status;
+  std::optional<std::filesystem::path> pagesFolder = options->pagesFolder;
+  std::optional<std::filesystem::path> file = options->file;
   std::ifstream in(*file, std::ios::binary);
   std::string bytes;
   if (in.is_open())
@@ -116,7 +87,7 @@ int run(int argc, char** argv) {
     return 2;
   }
   ScriptCheck check = checkScript(bytes, stdout);
-  int status = check.findings == 0 ? 0 : 1;
+  status = check.findings == 0 ? 0 : 1;
   if (pagesFolder) {
     int rendered = renderPages(*file, *pagesFolder, check.pages);
     if (rendered != 0) status = std::max(status, rendered);

@@ -47,10 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<Options> options = parseOptions(arguments, error);
   if (!options) {
     requirePrintable(error);
-    // It names the option: the argument's part before any "=", as shown.
+    // It names the option: the argument's part before any "=", as shown, or one letter of a
+    // group of short options ("-x" of "-hx").
     bool named = false;
-    for (const std::string& argument : arguments)
+    for (const std::string& argument : arguments) {
       named = named || error.rfind(escaped(argument.substr(0, argument.find('='))) + ":", 0) == 0;
+      if (argument.size() > 1 && argument[0] == '-' && argument[1] != '-')
+        for (char letter : argument.substr(1))
+          named = named || error.rfind(escaped(std::string{'-', letter}) + ":", 0) == 0;
+    }
     fuzz::require(named, "a refusal starts with the option it refuses", error);
     return 0;
   }

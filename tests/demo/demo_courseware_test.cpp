@@ -137,5 +137,25 @@ TEST(DemoCourseware, ModuleChoicesComeBackToTheCourseware) {
   }
 }
 
+// The same with every value as the argument after its option: the modules must leave out, or
+// pass on, the two together. A time limit ends a run that starts over and over.
+TEST(DemoCourseware, ModuleChoicesComeBackWithValuesAsSeparateArguments) {
+  for (const char* keys : {"esc enter", "esc space enter"}) {
+    SCOPED_TRACE(keys);
+    DemoCopy demo;
+    fs::path trace = demo.outside() / "trace.txt";
+    harness::ProcessResult result =
+        harness::runProcess("/usr/bin/timeout", demo.folder(),
+                            {"120", TUPIX_BINARY, "--video", "none", "--keys", keys, "--trace",
+                             trace.string(), "--idle-limit", "100"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    std::vector<std::string> lines = harness::readLines(trace);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(" handover "), std::string::npos) << lines.back();
+    // The stand-in saw the headless run and did not wait to return.
+    EXPECT_EQ(result.output.find("Returning"), std::string::npos) << result.output;
+  }
+}
+
 }  // namespace
 }  // namespace tupix
