@@ -9,6 +9,7 @@
 #include "host/escaped.h"
 #include "host/png.h"
 #include "machine/render.h"
+#include "machine/trace_event.h"
 
 namespace tupix {
 
@@ -117,7 +118,7 @@ void Recorder::dump(Tick tick, const Cga& cga) {
     return;
   }
   ++dumps_;
-  trace(tick, "dump " + std::to_string(dumps_));
+  trace(tick, traceText(trace::Dump{dumps_}));
 }
 
 void Recorder::close() {

@@ -50,7 +50,7 @@ void TextScreen::prepare() {
 
 void TextScreen::selectBiosMode(int mode) {
   machine_.cga.setMode(mode);
-  machine_.trace("mode " + std::to_string(mode));
+  machine_.trace(trace::Mode{mode});
   biosMode_ = mode;
   width_ = machine_.cga.columns();
   activePage_ = 0;

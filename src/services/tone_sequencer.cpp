@@ -1,7 +1,6 @@
 #include "services/tone_sequencer.h"
 
 #include <algorithm>
-#include <string>
 
 #include "machine/speaker.h"
 
@@ -52,7 +51,7 @@ void ToneSequencer::startNext(Tick at) {
   held_ = false;
   machine_.speaker.sound(at, divisorFor(tone.frequency));
   end_ = at + tone.ticks;
-  machine_.traceAt(at, "tone " + std::to_string(tone.frequency) + " " + std::to_string(tone.ticks));
+  machine_.traceAt(at, trace::Tone{tone.frequency, tone.ticks});
 }
 
 void ToneSequencer::stop(Tick at) {
