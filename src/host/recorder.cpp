@@ -46,7 +46,7 @@ bool Recorder::setDumpFolder(const std::filesystem::path& folder, std::string& e
 }
 
 bool Recorder::openSound(const std::filesystem::path& path, std::string& error) {
-  if (!wav_.open(path, Synth::kSampleRate, error)) return false;
+  if (!wav_.open(path, kSampleRate, error)) return false;
   synth_.emplace();
   return true;
 }

@@ -2,19 +2,19 @@
 
 #include <algorithm>
 
-#include "machine/speaker.h"
+#include "machine/timing.h"
 
 namespace tupix {
 
 namespace {
 
-// The channel's count for a tone. A silent tone loads a count whose square wave lies far above
-// hearing, so that silence within a tune needs no switching of the speaker.
+// The channel's count for a tone (the speaker holds it to the counts the channel takes). A
+// silent tone loads a count whose square wave lies far above hearing, so that silence within a
+// tune needs no switching of the speaker.
 std::uint32_t divisorFor(unsigned frequency) {
-  constexpr std::uint32_t kSilent = 2;
+  constexpr std::uint32_t kSilent = kMinDivisor;
   if (frequency == 0) return kSilent;
-  return std::clamp<std::uint32_t>(Speaker::kClock / frequency, Speaker::kMinDivisor,
-                                   Speaker::kMaxDivisor);
+  return kTimerHz / frequency;
 }
 
 constexpr unsigned kMaxTicks = 65535;  // the tick count is 16 bits
