@@ -40,11 +40,7 @@ struct AnimationRun {
   }
 
   void show() {
-    try {
-      showAnimatedScene(run.cw);
-    } catch (const ProgramEnd& e) {
-      end = e;
-    }
+    end = harness::endOf([&] { showAnimatedScene(run.cw); });
   }
 
   // The files of the frames drawn, in order.

@@ -13,6 +13,7 @@
 namespace tupix {
 namespace {
 
+using harness::padded;
 using harness::PictureDir;
 using harness::ProgramRun;
 
@@ -169,11 +170,6 @@ TEST(StillScenes, PsetCoversEarlierText) {
   page.run.cw.screen.print("Gone");
   showSpaceScene(page.run.cw);
   expectScreen(page.cga, harness::spacePixel, harness::kSpaceHeight, {}, "space over text");
-}
-
-std::string padded(std::string text) {
-  text.resize(40, ' ');
-  return text;
 }
 
 TEST(ElementCube, CellByCell) {
