@@ -37,9 +37,8 @@ void render(benchmark::State& state, const Timeline& timeline, Tick end) {
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(samples));
-  state.counters["x_real_time"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * samples) / Synth::kSampleRate,
-                         benchmark::Counter::kIsRate);
+  state.counters["x_real_time"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * samples) / kSampleRate, benchmark::Counter::kIsRate);
 }
 
 void BM_AnimationTune(benchmark::State& state) {

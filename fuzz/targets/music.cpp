@@ -12,14 +12,14 @@
 #include "host/synth.h"
 #include "machine/machine.h"
 #include "machine/program_end.h"
-#include "machine/speaker.h"
+#include "machine/timing.h"
 
 using namespace tupix;
 
 namespace {
 
 // Sound is rendered for this long; the timeline is checked for the whole run.
-constexpr std::uint64_t kRenderedSamples = Synth::kSampleRate / 4;
+constexpr std::uint64_t kRenderedSamples = kSampleRate / 4;
 
 class ListeningHost : public HeadlessHost {
  public:
@@ -28,16 +28,17 @@ class ListeningHost : public HeadlessHost {
   void speaker(Tick tick, std::uint32_t divisor) override {
     fuzz::require(tick >= lastChange_, "speaker changes come in tick order");
     fuzz::require(tick <= now(), "no speaker change lies in the future");
-    fuzz::require(
-        divisor == 0 || (divisor >= Speaker::kMinDivisor && divisor <= Speaker::kMaxDivisor),
-        "the divisor is one the 8253 takes");
+    fuzz::require(divisor == 0 || (divisor >= kMinDivisor && divisor <= kMaxDivisor),
+                  "the divisor is one the 8253 takes");
     lastChange_ = tick;
+    divisor_ = divisor;
     if (synth_.position() >= kRenderedSamples) return;
     render(std::min(Synth::finalBefore(tick), kRenderedSamples));
     synth_.change(tick, divisor);
   }
 
   void finish() { render(std::min(Synth::sampleAt(now()), kRenderedSamples)); }
+  bool speakerOn() const { return divisor_ != 0; }
 
  private:
   void render(std::uint64_t until) {
@@ -50,6 +51,7 @@ class ListeningHost : public HeadlessHost {
   }
 
   Tick lastChange_ = 0;
+  std::uint32_t divisor_ = 0;  // the speaker as the last change left it
   Synth synth_;
 };
 
@@ -78,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "the octave stays within 0-6");
   fuzz::require(state.tempo >= 32 && state.tempo <= 255, "the tempo stays within 32-255");
   fuzz::require(state.length >= 1 && state.length <= 64, "the length stays within 1-64");
-  fuzz::require(!machine.speaker.on(), "stopping silences the speaker");
+  fuzz::require(!host.speakerOn(), "stopping silences the speaker");
   host.finish();
   return 0;
 }

@@ -102,10 +102,7 @@ void exitProgram(Courseware& cw) {
   cw.screen.setScreen(0);
   cw.screen.clearScreen();
   cw.screen.setColors(7, 0);
-  ProgramEnd end;
-  end.kind = ProgramEnd::Kind::Exit;
-  end.status = 0;
-  throw end;
+  throw ProgramEnd::exit(0);
 }
 
 void handOver(Courseware& cw, std::string_view moduleName) {
@@ -122,10 +119,7 @@ void handOver(Courseware& cw, std::string_view moduleName) {
   std::optional<std::filesystem::path> path = cw.machine.dos.find(fileName);
   if (!path) fatalError(ErrorCode::FileNotFound, at::handOver);
 
-  ProgramEnd end;
-  end.kind = ProgramEnd::Kind::HandOver;
-  end.moduleName = path->filename().string();
-  end.modulePath = *path;
+  ProgramEnd end = ProgramEnd::handOver(*path);
   ProgramFile program = inspectProgram(*path);
   bool dosProgram = program.kind == ProgramFile::Kind::DosExe;
   if (dosProgram) {

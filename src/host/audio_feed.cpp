@@ -9,18 +9,18 @@ namespace tupix {
 
 namespace {
 
-constexpr std::int64_t kBeepSamples = RealClock::kSampleRate * 60 / 1000;
-constexpr std::int64_t kBeepHalfPeriod = RealClock::kSampleRate / 1000 / 2;  // 1000 Hz
+constexpr std::int64_t kBeepSamples = kSampleRate * 60 / 1000;
+constexpr std::int64_t kBeepHalfPeriod = kSampleRate / 1000 / 2;  // 1000 Hz
 constexpr std::int16_t kBeepLevel = 6000;
 // A block may start up to this much later than due before the blocks are moved up.
 constexpr std::int64_t kSlackLimit = 240;  // 5 ms
 // Judged by the least lateness over this many samples, so that one late request moves
 // nothing.
-constexpr std::int64_t kSlackWindow = RealClock::kSampleRate / 2;
+constexpr std::int64_t kSlackWindow = kSampleRate / 2;
 // How far beyond the clock a block may reach before it is moved back.
-constexpr std::int64_t kAheadTolerance = RealClock::kSampleRate / 100;  // 10 ms
+constexpr std::int64_t kAheadTolerance = kSampleRate / 100;  // 10 ms
 // Off by this much, the blocks are moved even while a sound plays.
-constexpr std::int64_t kFarOff = RealClock::kSampleRate / 4;
+constexpr std::int64_t kFarOff = kSampleRate / 4;
 
 }  // namespace
 

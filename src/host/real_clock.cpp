@@ -4,26 +4,24 @@ namespace tupix {
 
 namespace {
 
-// A tick is 2048 / 1193180 s.
-constexpr std::uint64_t kTickNumerator = 2048;
-constexpr std::uint64_t kTimerHz = 1193180;
 constexpr std::uint64_t kNanosPerSecond = 1000000000;
 
 }  // namespace
 
 Tick durationToTicks(std::chrono::nanoseconds elapsed) {
   if (elapsed.count() <= 0) return 0;
-  // floor(ns * 1193180 / (2048 * 10^9)) without overflow: whole seconds and the rest apart.
+  // floor(ns * kTimerHz / (kClocksPerTick * 10^9)) without overflow: whole seconds and the rest
+  // apart.
   std::uint64_t nanos = static_cast<std::uint64_t>(elapsed.count());
   std::uint64_t seconds = nanos / kNanosPerSecond;
   std::uint64_t rest = nanos % kNanosPerSecond;
   std::uint64_t timerCounts = seconds * kTimerHz + rest * kTimerHz / kNanosPerSecond;
-  return timerCounts / kTickNumerator;
+  return timerCounts / kClocksPerTick;
 }
 
 std::chrono::nanoseconds ticksToDuration(Tick tick) {
-  // ceil(tick * 2048 * 10^9 / 1193180), again in two parts.
-  std::uint64_t timerCounts = tick * kTickNumerator;
+  // ceil(tick * kClocksPerTick * 10^9 / kTimerHz), again in two parts.
+  std::uint64_t timerCounts = tick * kClocksPerTick;
   std::uint64_t seconds = timerCounts / kTimerHz;
   std::uint64_t rest = timerCounts % kTimerHz;
   std::uint64_t nanos =
@@ -45,7 +43,7 @@ RealClock::Time RealClock::timeOf(Tick tick) const {
 std::int64_t RealClock::sampleAt(Time time) const {
   auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(time - start_).count();
   // Floor division, also before the start.
-  std::int64_t scaled = nanos * kSampleRate;
+  std::int64_t scaled = nanos * std::int64_t{kSampleRate};
   std::int64_t sample = scaled / static_cast<std::int64_t>(kNanosPerSecond);
   if (scaled % static_cast<std::int64_t>(kNanosPerSecond) < 0) --sample;
   return sample;

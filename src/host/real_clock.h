@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "machine/timing.h"
 #include "machine/types.h"
 
 namespace tupix {
@@ -12,7 +13,6 @@ namespace tupix {
 class RealClock {
  public:
   using Time = std::chrono::steady_clock::time_point;
-  static constexpr std::int64_t kSampleRate = 48000;
 
   RealClock() : start_(std::chrono::steady_clock::now()) {}
   explicit RealClock(Time start) : start_(start) {}
@@ -25,7 +25,7 @@ class RealClock {
   Tick tickAt(Time time) const;
   // The moment `tick` begins (Time::max() for one more than a century away).
   Time timeOf(Tick tick) const;
-  // The index of the sound sample played at `time`, 48000 a second from the start; negative
+  // The index of the sound sample played at `time`, kSampleRate a second from the start; negative
   // before it.
   std::int64_t sampleAt(Time time) const;
 

@@ -9,6 +9,7 @@
 #include "host/escaped.h"
 #include "host/png.h"
 #include "machine/render.h"
+#include "machine/trace_event.h"
 
 namespace tupix {
 
@@ -45,7 +46,7 @@ bool Recorder::setDumpFolder(const std::filesystem::path& folder, std::string& e
 }
 
 bool Recorder::openSound(const std::filesystem::path& path, std::string& error) {
-  if (!wav_.open(path, Synth::kSampleRate, error)) return false;
+  if (!wav_.open(path, kSampleRate, error)) return false;
   synth_.emplace();
   return true;
 }
@@ -117,7 +118,7 @@ void Recorder::dump(Tick tick, const Cga& cga) {
     return;
   }
   ++dumps_;
-  trace(tick, "dump " + std::to_string(dumps_));
+  trace(tick, traceText(trace::Dump{dumps_}));
 }
 
 void Recorder::close() {

@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 #include <vector>
 
 namespace tupix {
 
 namespace {
 
-constexpr std::uint64_t kClock = 1193180;  // 8253 input clocks per second
-constexpr std::uint64_t kClocksPerTick = 2048;
-// Sample position of clock c: c * kSampleRate / kClock, reduced.
-constexpr std::uint64_t kSamplesNum = 2400;
-constexpr std::uint64_t kClocksDen = 59659;
-static_assert(kClock * kSamplesNum == Synth::kSampleRate * kClocksDen);
+// Sample position of clock c: c * kSampleRate / kTimerHz, reduced.
+constexpr std::uint64_t kSamplesNum = kSampleRate / std::gcd(kSampleRate, kTimerHz);
+constexpr std::uint64_t kClocksDen = kTimerHz / std::gcd(kSampleRate, kTimerHz);
 
 constexpr int kTaps = 2 * Synth::kLookAhead;  // samples that one band-limited step spans
 constexpr int kPhases = 256;  // sub-sample positions of a step, interpolated between
@@ -96,7 +94,7 @@ std::int64_t sampleIndex(std::uint64_t clock) {
 
 bool Synth::audible(std::uint32_t divisor) {
   // A square wave above half the sample rate has nothing left once band-limited.
-  return std::uint64_t{divisor} * Synth::kSampleRate > 2 * kClock;
+  return std::uint64_t{divisor} * kSampleRate > 2 * std::uint64_t{kTimerHz};
 }
 
 Synth::Synth() : steps_(stepTable().rows[0].data()), slopes_(stepTable().slopes[0].data()) {}

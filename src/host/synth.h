@@ -5,21 +5,21 @@
 #include <cstdint>
 #include <deque>
 
+#include "machine/timing.h"
 #include "machine/types.h"
 
 namespace tupix {
 
 // Turns the speaker's timeline into sound: the square wave that the 8253 makes at
-// 1193180 / divisor Hz, band-limited so that no harmonic above half the sample rate folds back,
+// kTimerHz / divisor Hz, band-limited so that no harmonic above half the sample rate folds back,
 // and silence while the speaker is off or its wave lies above hearing. Each edge of the wave is
 // a band-limited step placed at its exact time, so pitch and timing hold to the 8253's clock.
 //
-// Sample n is the sound n / 48000 s after tick 0. Samples are rendered one range after another;
-// a sample depends on the timeline up to kLookAhead samples beyond it, so a host that plays live
-// renders at least that far behind its clock (see finalBefore).
+// Sample n is the sound n / kSampleRate s after tick 0. Samples are rendered one range after
+// another; a sample depends on the timeline up to kLookAhead samples beyond it, so a host that
+// plays live renders at least that far behind its clock (see finalBefore).
 class Synth {
  public:
-  static constexpr int kSampleRate = 48000;
   static constexpr int kLookAhead = 32;
   // Amplitude of the square wave, a quarter of full scale: room for the edges' ringing.
   static constexpr float kLevel = 8192.0f;

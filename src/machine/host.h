@@ -58,7 +58,7 @@ class Host {
   }
 
   // The speaker changes at `tick`: on with the 8253's channel 2 at `divisor` (a square wave of
-  // 1193180 / divisor Hz), or off (0). Ticks never go back.
+  // kTimerHz / divisor Hz, kMinDivisor to kMaxDivisor), or off (0). Ticks never go back.
   virtual void speaker(Tick tick, std::uint32_t divisor) {
     (void)tick;
     (void)divisor;

@@ -4,6 +4,7 @@ namespace tupix {
 
 Machine::Machine(Host& host, std::filesystem::path directory, int launchMode)
     : dos(std::move(directory)), speaker(host), host_(host) {
+  traceText_.reserve(64);  // the longest event but a hand-over's or a fatal error's
   cga.setMode(launchMode);
 }
 
@@ -14,7 +15,7 @@ void Machine::polledEmpty() {
   }
   bool fresh = keySincePoll_ || cga.generation() != screenAtPoll_;
   if (fresh) {
-    trace("wait");
+    trace(trace::Wait{});
     host_.screenWaiting(cga);
   }
   keySincePoll_ = false;

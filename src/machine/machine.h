@@ -1,7 +1,7 @@
 #pragma once
 
 #include <filesystem>
-#include <string_view>
+#include <string>
 
 #include "machine/cga.h"
 #include "machine/dos.h"
@@ -9,6 +9,7 @@
 #include "machine/keyboard_buffer.h"
 #include "machine/speaker.h"
 #include "machine/timer.h"
+#include "machine/trace_event.h"
 #include "machine/types.h"
 
 namespace tupix {
@@ -35,12 +36,15 @@ class Machine {
   Host& host() { return host_; }
   Tick now() const { return host_.now(); }
   // Events are traced after whatever the timer tick did before them.
-  void trace(std::string_view event) {
+  void trace(const TraceEvent& event) {
     catchUp();
-    host_.trace(now(), event);
+    traceAt(now(), event);
   }
   // An event that happened at an earlier tick, found while catching up.
-  void traceAt(Tick tick, std::string_view event) { host_.trace(tick, event); }
+  void traceAt(Tick tick, const TraceEvent& event) {
+    formatTraceEvent(event, traceText_);
+    host_.trace(tick, traceText_);
+  }
 
   // The background work of the timer tick done up to now.
   void catchUp() { timer.catchUp(now()); }
@@ -55,6 +59,7 @@ class Machine {
 
  private:
   Host& host_;
+  std::string traceText_;  // reused by every event
   std::uint64_t screenAtPoll_ = ~std::uint64_t{0};
   bool keySincePoll_ = false;
   bool inEmptyRun_ = false;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace tupix {
 
@@ -20,6 +21,37 @@ enum class ModuleKind {
 // not derive from std::exception so that nothing else catches it by accident.
 struct ProgramEnd {
   enum class Kind { Exit, Fatal, HandOver, Idle };
+
+  // The ways a run ends.
+  static ProgramEnd exit(int status) {
+    ProgramEnd end;
+    end.status = status;
+    return end;
+  }
+  static ProgramEnd fatal(int status, std::string message, std::uint16_t segment,
+                          std::uint16_t offset) {
+    ProgramEnd end;
+    end.kind = Kind::Fatal;
+    end.status = status;
+    end.message = std::move(message);
+    end.segment = segment;
+    end.offset = offset;
+    return end;
+  }
+  // The module file `path` as found; its name is what the trace and the screen show.
+  static ProgramEnd handOver(std::filesystem::path path) {
+    ProgramEnd end;
+    end.kind = Kind::HandOver;
+    end.moduleName = path.filename().string();
+    end.modulePath = std::move(path);
+    return end;
+  }
+  static ProgramEnd idle() {
+    ProgramEnd end;
+    end.kind = Kind::Idle;
+    return end;
+  }
+
   Kind kind = Kind::Exit;
   int status = 0;
 

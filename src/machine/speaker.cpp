@@ -1,11 +1,9 @@
 #include "machine/speaker.h"
 
-#include <algorithm>
-
 namespace tupix {
 
 void Speaker::sound(Tick tick, std::uint32_t divisor) {
-  divisor_ = std::clamp(divisor, kMinDivisor, kMaxDivisor);
+  divisor_ = channelDivisor(divisor);
   host_.speaker(tick, divisor_);
 }
 

@@ -5,7 +5,8 @@
 
 namespace tupix {
 
-// Time is counted in sequencer ticks of 2048/1193180 s from the moment the machine was prepared.
+// Time is counted in sequencer ticks (kClocksPerTick / kTimerHz s, machine/timing.h) from the
+// moment the machine was prepared.
 using Tick = std::uint64_t;
 inline constexpr Tick kNever = std::numeric_limits<Tick>::max();
 

@@ -35,13 +35,8 @@ std::string_view errorMessage(ErrorCode code) {
 }
 
 void fatalError(ErrorCode code, Location where) {
-  ProgramEnd end;
-  end.kind = ProgramEnd::Kind::Fatal;
-  end.status = static_cast<int>(code);
-  end.message = std::string(errorMessage(code));
-  end.segment = where.segment;
-  end.offset = where.offset;
-  throw end;
+  throw ProgramEnd::fatal(static_cast<int>(code), std::string(errorMessage(code)), where.segment,
+                          where.offset);
 }
 
 }  // namespace tupix

@@ -1,7 +1,5 @@
 #include "services/keyboard.h"
 
-#include <cstdio>
-
 #include "services/fatal_error.h"
 
 namespace tupix {
@@ -53,14 +51,7 @@ std::string Keyboard::pollKey() {
 
 std::string Keyboard::deliver(std::string key) {
   machine_.polledKey();
-  std::string event = "key ";
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(key[i]));
-    if (i > 0) event += ',';
-    event += hex;
-  }
-  machine_.trace(event);
+  machine_.trace(trace::Key{key});
   return key;
 }
 

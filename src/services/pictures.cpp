@@ -173,21 +173,10 @@ void drawRows(std::uint8_t* screen, const std::uint8_t* picture, std::size_t pic
 }
 
 void tracePut(Machine& machine, int x, int y, const ImageBuffer& image, PutAction action) {
-  // Built without allocating: drawing is on the animation's clock.
-  char event[64] = "put ";
-  char* at = event + 4;
-  char* end = event + sizeof event;
-  at = std::to_chars(at, end, x).ptr;
-  *at++ = ' ';
-  at = std::to_chars(at, end, y).ptr;
-  *at++ = ' ';
-  std::string_view name(image.name().data(),
-                        std::min<std::size_t>(image.name().size(), 32));  // a DOS name is 12
-  at = std::copy(name.begin(), name.end(), at);
-  *at++ = ' ';
-  std::string_view word = action == PutAction::Pset ? "pset" : "xor";
-  at = std::copy(word.begin(), word.end(), at);
-  machine.trace(std::string_view(event, static_cast<std::size_t>(at - event)));
+  // Allocates nothing (the machine reuses its event text): drawing is on the animation's clock.
+  machine.trace(
+      trace::Put{x, y, image.name(),
+                 action == PutAction::Pset ? trace::Put::Action::Pset : trace::Put::Action::Xor});
 }
 
 }  // namespace

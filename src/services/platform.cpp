@@ -1,7 +1,5 @@
 #include "services/platform.h"
 
-#include <string>
-
 namespace tupix {
 
 Platform::Platform(Machine& machine, TextScreen& screen, Keyboard& keyboard)
@@ -30,11 +28,11 @@ void Platform::reportFatal(const ProgramEnd& end) {
   screen_.lineEnd();
   screen_.write(end.report());
   screen_.lineEnd();
-  machine_.trace("fatal " + end.message);
+  machine_.trace(trace::Fatal{end.message});
 }
 
 void Platform::traceExit(int status) {
-  machine_.trace("exit " + std::to_string(status));
+  machine_.trace(trace::Exit{status});
 }
 
 ProgramEnd Platform::finish(const ProgramEnd& end) {
@@ -55,7 +53,7 @@ ProgramEnd Platform::finish(const ProgramEnd& end) {
       endOfProgram(true);
       if (end.module == ModuleKind::ExeError) {
         // The loader has already overwritten this program; DOS reports and takes over.
-        machine_.trace("handover " + end.moduleName);
+        machine_.trace(trace::HandOver{end.moduleName});
         screen_.lineEnd();
         screen_.write("Error in EXE file");
         screen_.lineEnd();
@@ -66,12 +64,12 @@ ProgramEnd Platform::finish(const ProgramEnd& end) {
         break;
       }
       machine_.host().ended(machine_.cga, result);
-      machine_.trace("handover " + end.moduleName);
+      machine_.trace(trace::HandOver{end.moduleName});
       break;
     case ProgramEnd::Kind::Idle:
       // The host ends the run: no end-of-program work, but no sound outlives it either.
       if (stopMusic_) stopMusic_();
-      machine_.trace("idle");
+      machine_.trace(trace::Idle{});
       machine_.host().ended(machine_.cga, result);
       result.status = 0;
       traceExit(0);

@@ -51,7 +51,7 @@ void TextScreen::prepare() {
 
 void TextScreen::selectBiosMode(int mode) {
   machine_.cga.setMode(mode);
-  machine_.trace("mode " + std::to_string(mode));
+  machine_.trace(trace::Mode{mode});
   biosMode_ = mode;
   width_ = machine_.cga.columns();
   activePage_ = 0;
@@ -105,7 +105,6 @@ void TextScreen::setScreen(Arg mode, Arg burst, Arg activePage, Arg visualPage) 
   printAttribute_ = 7;
   clearAttribute_ = (bios >= 4) ? 0 : 7;
   selectBiosMode(bios);
-  resetReferencePoint();
 }
 
 void TextScreen::setWidth(int columns) {
@@ -160,7 +159,6 @@ void TextScreen::locate(Arg row, Arg column, Arg cursorVisible, Arg cursorStart,
 void TextScreen::clearScreen() {
   machine_.cga.clearRows(activePage_, 0, Cga::kRows - 1, clearAttribute_);
   redrawKeyLine();
-  resetReferencePoint();
   cursorRow_ = 1;
   cursorColumn_ = 1;
   syncCursor();
@@ -279,11 +277,6 @@ void TextScreen::showStandardCursor() {
 void TextScreen::syncCursor() {
   machine_.cga.setCursor(activePage_, cursorRow_ - 1, cursorColumn_ - 1);
   machine_.cga.setCursorShape(cursorVisible_, cursorStart_, cursorStop_);
-}
-
-void TextScreen::resetReferencePoint() {
-  referenceX_ = machine_.cga.pictureWidth() / 2;
-  referenceY_ = Cga::kPictureHeight / 2;
 }
 
 }  // namespace tupix

@@ -76,7 +76,6 @@ class TextScreen {
   void putCharacter(std::uint8_t code);
   void advanceColumn();
   void syncCursor();
-  void resetReferencePoint();
 
   Machine& machine_;
   ModeRecord modeRecord_;
@@ -98,8 +97,6 @@ class TextScreen {
   std::uint8_t clearAttribute_ = 7;
   int graphicsBackground_ = 0;
   int palette_ = 1;
-  int referenceX_ = 160;
-  int referenceY_ = 100;
   bool keyLineOn_ = false;
   std::function<void()> bell_;
   const std::array<std::string, 11>* keyTexts_ = nullptr;

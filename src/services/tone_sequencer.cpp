@@ -1,21 +1,20 @@
 #include "services/tone_sequencer.h"
 
 #include <algorithm>
-#include <string>
 
-#include "machine/speaker.h"
+#include "machine/timing.h"
 
 namespace tupix {
 
 namespace {
 
-// The channel's count for a tone. A silent tone loads a count whose square wave lies far above
-// hearing, so that silence within a tune needs no switching of the speaker.
+// The channel's count for a tone (the speaker holds it to the counts the channel takes). A
+// silent tone loads a count whose square wave lies far above hearing, so that silence within a
+// tune needs no switching of the speaker.
 std::uint32_t divisorFor(unsigned frequency) {
-  constexpr std::uint32_t kSilent = 2;
+  constexpr std::uint32_t kSilent = kMinDivisor;
   if (frequency == 0) return kSilent;
-  return std::clamp<std::uint32_t>(Speaker::kClock / frequency, Speaker::kMinDivisor,
-                                   Speaker::kMaxDivisor);
+  return kTimerHz / frequency;
 }
 
 constexpr unsigned kMaxTicks = 65535;  // the tick count is 16 bits
@@ -52,7 +51,7 @@ void ToneSequencer::startNext(Tick at) {
   held_ = false;
   machine_.speaker.sound(at, divisorFor(tone.frequency));
   end_ = at + tone.ticks;
-  machine_.traceAt(at, "tone " + std::to_string(tone.frequency) + " " + std::to_string(tone.ticks));
+  machine_.traceAt(at, trace::Tone{tone.frequency, tone.ticks});
 }
 
 void ToneSequencer::stop(Tick at) {

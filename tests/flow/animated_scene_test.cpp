@@ -40,11 +40,7 @@ struct AnimationRun {
   }
 
   void show() {
-    try {
-      showScene(run.cw, *sceneFor(5));
-    } catch (const ProgramEnd& e) {
-      end = e;
-    }
+    end = harness::endOf([&] { showScene(run.cw, *sceneFor(5)); });
   }
 
   // The files of the frames drawn, in order.

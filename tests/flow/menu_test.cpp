@@ -8,6 +8,7 @@
 namespace tupix {
 namespace {
 
+using harness::padded;
 using harness::ProgramRun;
 using harness::TempDir;
 
@@ -21,12 +22,6 @@ struct MenuRun {
   TempDir dir;
   ProgramRun run;
 };
-
-std::string padded(std::string_view text, std::size_t width = 40) {
-  std::string out(text);
-  out.resize(width, ' ');
-  return out;
-}
 
 TEST(CaptionColumn, CentresOnColumnTwenty) {
   struct Case {

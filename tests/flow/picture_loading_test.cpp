@@ -8,15 +8,12 @@
 namespace tupix {
 namespace {
 
+using harness::expectStartUpReport;
 using harness::imageBytes;
+using harness::padded;
 using harness::PictureDir;
 using harness::pictureFile;
 using harness::ProgramRun;
-
-std::string padded(std::string text) {
-  text.resize(40, ' ');
-  return text;
-}
 
 TEST(PictureLoading, AllElevenWhateverTheirLetterCase) {
   PictureDir dir;
@@ -62,14 +59,8 @@ TEST(PictureLoading, AFileThatWillNotDoEndsTheProgramBelowTheNotice) {
     else
       dir.write(c.file, c.content);
     ProgramRun run("", dir.path());
-    ProgramEnd end = run.run();
-    EXPECT_EQ(end.kind, ProgramEnd::Kind::Fatal) << c.file;
-    EXPECT_EQ(end.status, c.status) << c.file;
-    EXPECT_EQ(run.machine.cga.mode(), 0) << c.file;
-    EXPECT_EQ(run.row(13), padded("            Please wait...")) << c.file;
-    EXPECT_EQ(run.row(15), padded(c.report + " at address 0C60:0035")) << c.file;
+    expectStartUpReport(run, run.run(), c.status, c.report + " at address 0C60:0035", c.file);
     EXPECT_TRUE(run.traced("fatal " + c.report)) << c.file;
-    EXPECT_EQ(run.events().back(), "exit " + std::to_string(c.status)) << c.file;
 
     const Pictures& pictures = run.cw.pictures;
     const char* order[] = {"B1.DAT", "B2.DAT", "B3.DAT",    "B4.DAT",   "B5.DAT", "B6.DAT",

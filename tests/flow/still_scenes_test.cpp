@@ -19,6 +19,7 @@ void showCode(Courseware& cw) {
   showScene(cw, *sceneFor(code));
 }
 
+using harness::padded;
 using harness::PictureDir;
 using harness::ProgramRun;
 
@@ -175,11 +176,6 @@ TEST(StillScenes, PsetCoversEarlierText) {
   page.run.cw.screen.print("Gone");
   showCode<1>(page.run.cw);
   expectScreen(page.cga, harness::spacePixel, harness::kSpaceHeight, {}, "space over text");
-}
-
-std::string padded(std::string text) {
-  text.resize(40, ' ');
-  return text;
 }
 
 TEST(ElementCube, CellByCell) {

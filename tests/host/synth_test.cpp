@@ -86,7 +86,7 @@ double measureFrequency(const std::vector<std::int16_t>& s, std::size_t from, st
       ++crossings;
     }
   }
-  return (crossings - 1) / (last - first) * Synth::kSampleRate;
+  return (crossings - 1) / (last - first) * kSampleRate;
 }
 
 void fft(std::vector<std::complex<double>>& a) {
@@ -175,7 +175,7 @@ TEST(SoundFile, AliasProductsOfA1047HzToneAreFarBelowIt) {
   constexpr std::size_t n = 32768;
   const std::vector<double> db = spectrum(wav.samples, Synth::sampleAt(100), n);
   const double f0 = kClock / 1139;
-  const double binHz = double{Synth::kSampleRate} / n;
+  const double binHz = double{kSampleRate} / n;
   auto nearHarmonic = [&](std::size_t bin) {
     const double hz = static_cast<double>(bin) * binHz;
     const double k = std::round(hz / f0);

@@ -24,8 +24,9 @@ std::string repeat(const std::string& text, int times) {
   return out;
 }
 
-std::string padded(std::string text, int cells, int width = 40) {
-  return text + std::string(static_cast<std::size_t>(width - cells), ' ');
+// A 40-column dump row: UTF-8 `text` that shows `cells` characters, padded with blanks.
+std::string rowOfCells(const std::string& text, std::size_t cells) {
+  return harness::padded(text, text.size() + 40 - cells);
 }
 
 TEST(Program, MenuRunDumpsTheMenuAndExits) {
@@ -39,12 +40,14 @@ TEST(Program, MenuRunDumpsTheMenuAndExits) {
   std::vector<std::string> menu = readLines(dir.path() / "out/0002.txt");
   ASSERT_EQ(menu.size(), 51u);
   EXPECT_EQ(menu[0], "mode 0 40x25 cursor 15,22 hidden");
-  EXPECT_EQ(menu[5], padded("    " + kTopLeft + repeat(kHorizontal, 29) + kTopRight, 35));
-  EXPECT_EQ(menu[6], padded("    " + kVertical + std::string(29, ' ') + kVertical, 35));
-  EXPECT_EQ(menu[9], padded("    " + kVertical + "        Introduction         " + kVertical, 35));
-  EXPECT_EQ(menu[19], padded("    " + kBottomLeft + repeat(kHorizontal, 29) + kBottomRight, 35));
-  EXPECT_EQ(menu[23], padded("        Press \u25C4\u2500\u2518 to accept, or", 31));
-  EXPECT_EQ(menu[24], padded("       SPACE BAR for next choice.", 33));
+  EXPECT_EQ(menu[5], rowOfCells("    " + kTopLeft + repeat(kHorizontal, 29) + kTopRight, 35));
+  EXPECT_EQ(menu[6], rowOfCells("    " + kVertical + std::string(29, ' ') + kVertical, 35));
+  EXPECT_EQ(menu[9],
+            rowOfCells("    " + kVertical + "        Introduction         " + kVertical, 35));
+  EXPECT_EQ(menu[19],
+            rowOfCells("    " + kBottomLeft + repeat(kHorizontal, 29) + kBottomRight, 35));
+  EXPECT_EQ(menu[23], rowOfCells("        Press \u25C4\u2500\u2518 to accept, or", 31));
+  EXPECT_EQ(menu[24], rowOfCells("       SPACE BAR for next choice.", 33));
   // Attribute rows follow the 25 character rows: row 9 highlighted red, the glyph green.
   EXPECT_EQ(menu[25 + 9].substr(26, 24), std::string("040404040404040404040404"));
   EXPECT_EQ(menu[25 + 11].substr(26, 24), std::string("070707070707070707070707"));
@@ -82,7 +85,7 @@ TEST(Program, PracticeLabWithoutTheModuleEndsWithFileNotFound) {
   std::vector<std::string> last = readLines(dir.path() / "out/0004.txt");
   ASSERT_EQ(last.size(), 51u);
   EXPECT_EQ(last[0].substr(0, 11), "mode 0 40x2");
-  EXPECT_EQ(last[13], padded("            Please wait...", 26));
+  EXPECT_EQ(last[13], rowOfCells("            Please wait...", 26));
   EXPECT_EQ(last[15].substr(0, 26), "File not found at address ");
   EXPECT_EQ(last[25 + 13].substr(24, 28), repeat("02", 14));
   EXPECT_EQ(last[25 + 15].substr(0, 8), "02020202");

@@ -14,6 +14,8 @@
 namespace tupix {
 namespace {
 
+using harness::expectStartUpReport;
+using harness::padded;
 using harness::ProgramRun;
 using harness::TempDir;
 
@@ -77,12 +79,6 @@ std::string screenRow(const ProgramRun& run, int r) {
   if (cga.isText()) return run.row(r);
   std::string out;
   for (int c = 0; c < cga.columns(); ++c) out += graphicsCell(cga, r - 1, c);
-  return out;
-}
-
-std::string padded(std::string_view text, std::size_t width = 40) {
-  std::string out(text);
-  out.resize(width, ' ');
   return out;
 }
 
@@ -360,13 +356,7 @@ TEST(Viewer, ScriptFailuresAtStart) {
     harness::writePictures(dir);
     if (c.data) dir.write("DATA", *c.data);
     ProgramRun run("+", dir.path());
-    ProgramEnd end = run.run();
-    EXPECT_EQ(end.kind, ProgramEnd::Kind::Fatal) << c.name;
-    EXPECT_EQ(end.status, c.status) << c.name;
-    EXPECT_EQ(run.machine.cga.mode(), 0) << c.name;
-    EXPECT_EQ(run.row(13), padded("            Please wait...")) << c.name;
-    EXPECT_EQ(run.row(15), padded(c.report)) << c.name;
-    EXPECT_EQ(run.events().back(), "exit " + std::to_string(c.status)) << c.name;
+    expectStartUpReport(run, run.run(), c.status, c.report, c.name);
   }
 }
 

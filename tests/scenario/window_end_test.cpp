@@ -16,15 +16,12 @@ namespace tupix {
 namespace {
 
 using namespace std::chrono_literals;
+using harness::eventsOf;
 using harness::kPatience;
 using harness::Process;
 using harness::readFile;
 using harness::readLines;
 using harness::TempDir;
-
-#ifndef TUPIX_BINARY
-#define TUPIX_BINARY "tupix"
-#endif
 
 // A script whose first page is the animated scene: "+" starts it, and its tune plays for about
 // two seconds.
@@ -54,13 +51,6 @@ std::string describe(When when) {
                          "during the tune"};
   return std::string(names[static_cast<int>(when.moment)]) +
          (when.moment == Moment::Music ? " +" + std::to_string(when.after.count()) + " ms" : "");
-}
-
-std::vector<std::string> eventsOf(const std::filesystem::path& trace) {
-  std::vector<std::string> events;
-  for (const std::string& line : readLines(trace))
-    events.push_back(line.substr(line.find(' ') + 1));
-  return events;
 }
 
 // A run of the program in a window on an X server of its own.

@@ -17,15 +17,12 @@ namespace tupix {
 namespace {
 
 using namespace std::chrono_literals;
+using harness::eventsOf;
 using harness::kPatience;
 using harness::Process;
 using harness::readFile;
 using harness::readLines;
 using harness::TempDir;
-
-#ifndef TUPIX_BINARY
-#define TUPIX_BINARY "tupix"
-#endif
 
 // The colour number of an exact CGA colour; -1 for anything else.
 int colourNumber(std::uint32_t rgb) {
@@ -110,13 +107,6 @@ std::vector<int> coloursOf(const harness::Picture& picture) {
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < picture.width; ++x) colours.push_back(colourNumber(picture.at(x, y)));
   return colours;
-}
-
-std::vector<std::string> eventsOf(const std::filesystem::path& trace) {
-  std::vector<std::string> events;
-  for (const std::string& line : readLines(trace))
-    events.push_back(line.substr(line.find(' ') + 1));
-  return events;
 }
 
 TEST_F(WindowTest, ShowsWhatTheHeadlessRunDumpsAndTakesKeysFromTheKeyboard) {

@@ -6,28 +6,28 @@
 #include <vector>
 
 #include "host/key_names.h"
-#include "support/bench.h"
+#include "support/harness.h"
 
 namespace tupix {
 namespace {
 
-using harness::Bench;
 using harness::fatalStatus;
+using harness::ServiceRig;
 
 constexpr int kIllegalFunctionCall = 5;
 
-void type(Bench& bench, std::string_view names) {
+void type(ServiceRig& rig, std::string_view names) {
   for (const KeyToken& token : harness::keys(names)) {
     if (token.ctrlBreak)
-      bench.machine.keyboard.ctrlBreak();
+      rig.machine.keyboard.ctrlBreak();
     else
-      ASSERT_TRUE(bench.machine.keyboard.push(token.key));
+      ASSERT_TRUE(rig.machine.keyboard.push(token.key));
   }
 }
 
-std::vector<std::string> pollAll(Bench& bench, int count) {
+std::vector<std::string> pollAll(ServiceRig& rig, int count) {
   std::vector<std::string> out;
-  for (int i = 0; i < count; ++i) out.push_back(bench.keyboard.pollKey());
+  for (int i = 0; i < count; ++i) out.push_back(rig.keyboard.pollKey());
   return out;
 }
 
@@ -58,42 +58,42 @@ TEST(KeyboardPoll, KeyStrings) {
       {"del", twoCharacters(83)},
   };
   for (const Case& c : cases) {
-    Bench bench;
-    type(bench, c.name);
-    EXPECT_EQ(bench.keyboard.pollKey(), c.expected) << c.name;
-    EXPECT_EQ(bench.keyboard.pollKey(), "") << c.name;
+    ServiceRig rig;
+    type(rig, c.name);
+    EXPECT_EQ(rig.keyboard.pollKey(), c.expected) << c.name;
+    EXPECT_EQ(rig.keyboard.pollKey(), "") << c.name;
   }
 }
 
 TEST(KeyboardPoll, FunctionKeyStringIsDeliveredOneCharacterAPoll) {
-  Bench bench;
-  bench.keyboard.setFunctionKey(10, "width 80");
-  type(bench, "f10 x f1");
+  ServiceRig rig;
+  rig.keyboard.setFunctionKey(10, "width 80");
+  type(rig, "f10 x f1");
   std::vector<std::string> expected = {
       "w", "i", "d", "t", "h", " ", "8", "0", "x", twoCharacters(59), ""};
-  EXPECT_EQ(pollAll(bench, 11), expected);
+  EXPECT_EQ(pollAll(rig, 11), expected);
   // The expansion did not read the keyboard: "x" waited behind it.
 }
 
 TEST(KeyboardPoll, ExpansionIsPendingWhileTheBufferIsEmpty) {
-  Bench bench;
-  bench.keyboard.setFunctionKey(2, "ab");
-  type(bench, "f2");
-  EXPECT_EQ(bench.keyboard.pollKey(), "a");
-  EXPECT_TRUE(bench.machine.keyboard.empty());
-  EXPECT_TRUE(bench.keyboard.expansionPending());
-  EXPECT_EQ(bench.keyboard.pollKey(), "b");
-  EXPECT_FALSE(bench.keyboard.expansionPending());
-  EXPECT_EQ(bench.keyboard.pollKey(), "");
+  ServiceRig rig;
+  rig.keyboard.setFunctionKey(2, "ab");
+  type(rig, "f2");
+  EXPECT_EQ(rig.keyboard.pollKey(), "a");
+  EXPECT_TRUE(rig.machine.keyboard.empty());
+  EXPECT_TRUE(rig.keyboard.expansionPending());
+  EXPECT_EQ(rig.keyboard.pollKey(), "b");
+  EXPECT_FALSE(rig.keyboard.expansionPending());
+  EXPECT_EQ(rig.keyboard.pollKey(), "");
 }
 
 TEST(KeyboardPoll, TracesEveryKeyReturned) {
-  Bench bench;
-  bench.keyboard.setFunctionKey(10, "w");
-  type(bench, "+ esc f1 f10");
-  pollAll(bench, 4);
+  ServiceRig rig;
+  rig.keyboard.setFunctionKey(10, "w");
+  type(rig, "+ esc f1 f10");
+  pollAll(rig, 4);
   std::vector<std::string> expected = {"mode 3", "key 2b", "key 1b", "key 00,3b", "key 77"};
-  EXPECT_EQ(bench.events(), expected);
+  EXPECT_EQ(rig.events(), expected);
 }
 
 TEST(KeyboardFunctionKeys, TextIsCutToFifteenCharacters) {
@@ -113,90 +113,90 @@ TEST(KeyboardFunctionKeys, TextIsCutToFifteenCharacters) {
       {-1, "x", "", kIllegalFunctionCall},
   };
   for (const Case& c : cases) {
-    Bench bench;
-    EXPECT_EQ(fatalStatus([&] { bench.keyboard.setFunctionKey(c.n, c.text); }), c.status) << c.n;
+    ServiceRig rig;
+    EXPECT_EQ(fatalStatus([&] { rig.keyboard.setFunctionKey(c.n, c.text); }), c.status) << c.n;
     if (c.status == 0) {
-      EXPECT_EQ(bench.keyboard.functionKey(c.n), c.kept) << c.n;
+      EXPECT_EQ(rig.keyboard.functionKey(c.n), c.kept) << c.n;
     }
   }
 }
 
 TEST(KeyboardFunctionKeys, LongExpansionDeliversFifteen) {
-  Bench bench;
-  bench.keyboard.setFunctionKey(3, "abcdefghijklmnopqrst");
-  type(bench, "f3");
+  ServiceRig rig;
+  rig.keyboard.setFunctionKey(3, "abcdefghijklmnopqrst");
+  type(rig, "f3");
   std::string got;
-  for (std::string key = bench.keyboard.pollKey(); !key.empty(); key = bench.keyboard.pollKey())
+  for (std::string key = rig.keyboard.pollKey(); !key.empty(); key = rig.keyboard.pollKey())
     got += key;
   EXPECT_EQ(got, "abcdefghijklmno");
 }
 
 TEST(KeyboardFunctionKeys, EmptiedKeyGivesItsCodeAgain) {
-  Bench bench;
-  bench.keyboard.setFunctionKey(5, "go");
-  bench.keyboard.setFunctionKey(5, "");
-  type(bench, "f5");
-  EXPECT_EQ(bench.keyboard.pollKey(), twoCharacters(63));
+  ServiceRig rig;
+  rig.keyboard.setFunctionKey(5, "go");
+  rig.keyboard.setFunctionKey(5, "");
+  type(rig, "f5");
+  EXPECT_EQ(rig.keyboard.pollKey(), twoCharacters(63));
 }
 
 TEST(KeyboardFlush, DiscardsTypedAheadKeysButNotAnExpansion) {
-  Bench bench;
-  bench.keyboard.setFunctionKey(10, "width 80");
-  type(bench, "f10 a b");
-  EXPECT_EQ(bench.keyboard.pollKey(), "w");
-  bench.keyboard.flushKeys();
-  EXPECT_TRUE(bench.machine.keyboard.empty());
+  ServiceRig rig;
+  rig.keyboard.setFunctionKey(10, "width 80");
+  type(rig, "f10 a b");
+  EXPECT_EQ(rig.keyboard.pollKey(), "w");
+  rig.keyboard.flushKeys();
+  EXPECT_TRUE(rig.machine.keyboard.empty());
   std::vector<std::string> expected = {"i", "d", "t", "h", " ", "8", "0", ""};
-  EXPECT_EQ(pollAll(bench, 8), expected);
+  EXPECT_EQ(pollAll(rig, 8), expected);
 }
 
 TEST(KeyboardBreak, InertCtrlBreakLosesTypedKeysAndLeavesZeroZero) {
-  Bench bench;
-  bench.keyboard.disableBreakKeys();
-  EXPECT_TRUE(bench.machine.vectors.ctrlBreakInert);
-  EXPECT_TRUE(bench.machine.vectors.printScreenInert);
-  type(bench, "a b ctrl-break");
+  ServiceRig rig;
+  rig.keyboard.disableBreakKeys();
+  EXPECT_TRUE(rig.machine.vectors.ctrlBreakInert);
+  EXPECT_TRUE(rig.machine.vectors.printScreenInert);
+  type(rig, "a b ctrl-break");
   std::vector<std::string> expected = {twoCharacters(0), ""};
-  EXPECT_EQ(pollAll(bench, 2), expected);
+  EXPECT_EQ(pollAll(rig, 2), expected);
 }
 
 TEST(KeyboardBreak, InertCtrlBreakKeepsAPendingExpansion) {
-  Bench bench;
-  bench.keyboard.disableBreakKeys();
-  bench.keyboard.setFunctionKey(1, "xy");
-  type(bench, "f1 a");
-  EXPECT_EQ(bench.keyboard.pollKey(), "x");
-  type(bench, "ctrl-break");
+  ServiceRig rig;
+  rig.keyboard.disableBreakKeys();
+  rig.keyboard.setFunctionKey(1, "xy");
+  type(rig, "f1 a");
+  EXPECT_EQ(rig.keyboard.pollKey(), "x");
+  type(rig, "ctrl-break");
   std::vector<std::string> expected = {"y", twoCharacters(0), ""};
-  EXPECT_EQ(pollAll(bench, 3), expected);
+  EXPECT_EQ(pollAll(rig, 3), expected);
 }
 
 TEST(KeyboardBreak, PlatformHandlerSetsTheBreakFlag) {
   // Before the keys are made inert, the platform's own handler turns Ctrl-Break into code 3.
-  Bench bench;
-  type(bench, "a ctrl-break");
-  EXPECT_EQ(bench.keyboard.pollKey(), "\x03");
+  ServiceRig rig;
+  type(rig, "a ctrl-break");
+  EXPECT_EQ(rig.keyboard.pollKey(), "\x03");
 }
 
 TEST(KeyboardKeyLine, SetFunctionKeyRedrawsRowTwentyFive) {
-  Bench bench;
-  bench.fortyColumns();
-  bench.screen.locate(25, 1);
-  bench.screen.print("on row 25");
-  bench.keyboard.setFunctionKey(4, "dir");
-  EXPECT_EQ(bench.row(25), std::string(40, '\0'));
+  ServiceRig rig;
+  rig.fortyColumns();
+  rig.screen.locate(25, 1);
+  rig.screen.print("on row 25");
+  rig.keyboard.setFunctionKey(4, "dir");
+  EXPECT_EQ(rig.row(25), std::string(40, '\0'));
 }
 
 TEST(KeyboardPrepare, EverythingStartsEmpty) {
-  Bench bench;
-  for (int n = 1; n <= 10; ++n) bench.keyboard.setFunctionKey(n, "key");
-  type(bench, "f1");
-  bench.keyboard.pollKey();
-  bench.machine.vectors.ctrlBreakInert = true;
-  bench.cw.platform.prepare();
-  for (int n = 1; n <= 10; ++n) EXPECT_EQ(bench.keyboard.functionKey(n), "") << n;
-  EXPECT_FALSE(bench.keyboard.expansionPending());
-  EXPECT_FALSE(bench.machine.vectors.ctrlBreakInert);
+  ServiceRig rig;
+  for (int n = 1; n <= 10; ++n) rig.keyboard.setFunctionKey(n, "key");
+  type(rig, "f1");
+  rig.keyboard.pollKey();
+  rig.machine.vectors.ctrlBreakInert = true;
+  rig.cw.platform.prepare();
+  for (int n = 1; n <= 10; ++n) EXPECT_EQ(rig.keyboard.functionKey(n), "") << n;
+  EXPECT_FALSE(rig.keyboard.expansionPending());
+  EXPECT_FALSE(rig.machine.vectors.ctrlBreakInert);
 }
 
 }  // namespace

@@ -34,11 +34,7 @@ Loaded load(std::initializer_list<std::pair<std::string, std::string>> files,
   ImageBuffer buffer(capacity);
   std::fill(buffer.bytes().begin(), buffer.bytes().end(), kUntouched);
   Loaded result;
-  try {
-    loadPicture(run.machine, fileName, buffer);
-  } catch (const ProgramEnd& end) {
-    result.end = end;
-  }
+  result.end = harness::endOf([&] { loadPicture(run.machine, fileName, buffer); });
   result.bytes.assign(buffer.bytes().begin(), buffer.bytes().end());
   result.name = buffer.name();
   result.openFiles = run.machine.dos.openCount();

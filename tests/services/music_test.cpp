@@ -369,17 +369,14 @@ TEST(ToneSequencer, BellSoundsThroughStartTone) {
 
 // Every way the program ends stops the music, at the tick it ends.
 TEST(ToneSequencer, StoppedAtEveryEnd) {
-  for (ProgramEnd::Kind kind : {ProgramEnd::Kind::Exit, ProgramEnd::Kind::Fatal,
-                                ProgramEnd::Kind::HandOver, ProgramEnd::Kind::Idle}) {
+  for (const ProgramEnd& end :
+       {ProgramEnd::exit(0), ProgramEnd::fatal(5, "Illegal function call", 0, 0),
+        ProgramEnd::handOver("NUMO.EXE"), ProgramEnd::idle()}) {
     ProgramRun run;
     run.cw.music.play("MBMLCDEF");
     run.cw.music.play("MFC");  // waits for C, D, E, F
-    ProgramEnd end;
-    end.kind = kind;
-    end.message = "Illegal function call";
-    end.moduleName = "NUMO.EXE";
     run.cw.platform.finish(end);
-    EXPECT_EQ(run.host.speakerChanges.back(), (SpeakerChange{1164, 0})) << int(kind);
+    EXPECT_EQ(run.host.speakerChanges.back(), (SpeakerChange{1164, 0})) << int(end.kind);
     EXPECT_FALSE(run.cw.music.sequencer().sounding());
     EXPECT_EQ(run.cw.music.sequencer().queued(), 0u);
     EXPECT_FALSE(run.machine.timer.fast());

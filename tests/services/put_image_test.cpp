@@ -158,13 +158,10 @@ TEST(PutImage, RefusesWhatWouldLeaveTheScreenOrTheBuffer) {
     data.resize(data.size() - c.missingBytes);
     ImageBuffer image = bufferOf(data);
 
-    std::optional<ProgramEnd> end;
-    try {
+    std::optional<ProgramEnd> end = harness::endOf([&] {
       putImage(run.machine, static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), image,
                PutAction::Xor);
-    } catch (const ProgramEnd& e) {
-      end = e;
-    }
+    });
     if (c.drawn) {
       EXPECT_FALSE(end) << c.what;
       EXPECT_NE(screenBytes(cga), before) << c.what;

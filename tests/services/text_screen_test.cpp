@@ -5,14 +5,14 @@
 #include <string>
 
 #include "machine/font.h"
-#include "support/bench.h"
+#include "support/harness.h"
 
 namespace tupix {
 namespace {
 
-using harness::Bench;
 using harness::fatalStatus;
 using harness::padded;
+using harness::ServiceRig;
 
 constexpr int kIllegalFunctionCall = 5;
 
@@ -53,9 +53,9 @@ TEST(TextScreenPrint, WrapsFitsAndScrolls) {
       {80, 5, 41, forty, true, 5, 41, 7, 1, 0},
   };
   for (const Case& c : cases) {
-    Bench bench;
-    if (c.width == 40) bench.fortyColumns();
-    TextScreen& screen = bench.screen;
+    ServiceRig rig;
+    if (c.width == 40) rig.fortyColumns();
+    TextScreen& screen = rig.screen;
     screen.locate(10, 1);
     screen.print("MARK");
     screen.locate(c.row, c.column);
@@ -66,20 +66,20 @@ TEST(TextScreenPrint, WrapsFitsAndScrolls) {
 
     std::string where =
         std::to_string(c.row) + "," + std::to_string(c.column) + " '" + c.text.substr(0, 12) + "'";
-    EXPECT_EQ(bench.cursor(), std::make_pair(c.endRow, c.endColumn)) << where;
-    EXPECT_EQ(bench.row(10 - c.scrolls).substr(0, 4), "MARK") << where;
+    EXPECT_EQ(rig.cursor(), std::make_pair(c.endRow, c.endColumn)) << where;
+    EXPECT_EQ(rig.row(10 - c.scrolls).substr(0, 4), "MARK") << where;
     if (c.textRow > 0) {
       std::size_t shown = std::min<std::size_t>(c.text.size(), c.width - c.textColumn + 1);
-      EXPECT_EQ(bench.row(c.textRow).substr(c.textColumn - 1, shown), c.text.substr(0, shown))
+      EXPECT_EQ(rig.row(c.textRow).substr(c.textColumn - 1, shown), c.text.substr(0, shown))
           << where;
     }
   }
 }
 
 TEST(TextScreenPrint, ScrollKeepsRowTwentyFiveAndBlanksRowTwentyFourInTheClearColours) {
-  Bench bench;
-  bench.fortyColumns();
-  TextScreen& screen = bench.screen;
+  ServiceRig rig;
+  rig.fortyColumns();
+  TextScreen& screen = rig.screen;
   screen.locate(25, 1);
   screen.print("status");
   screen.locate(1, 1);
@@ -90,13 +90,13 @@ TEST(TextScreenPrint, ScrollKeepsRowTwentyFiveAndBlanksRowTwentyFourInTheClearCo
   screen.locate(24, 1);
   screen.print("last\r");
 
-  EXPECT_EQ(bench.row(1), padded("second"));
-  EXPECT_EQ(bench.row(23), padded("last"));
-  EXPECT_EQ(bench.row(24), padded(""));
-  EXPECT_EQ(bench.row(25).substr(0, 6), "status");
-  for (int c = 1; c <= 40; ++c) EXPECT_EQ(bench.attribute(24, c), 0x16) << c;
-  EXPECT_EQ(bench.attribute(25, 1), 0x07);
-  EXPECT_EQ(bench.cursor(), std::make_pair(24, 1));
+  EXPECT_EQ(rig.row(1), padded("second"));
+  EXPECT_EQ(rig.row(23), padded("last"));
+  EXPECT_EQ(rig.row(24), padded(""));
+  EXPECT_EQ(rig.row(25).substr(0, 6), "status");
+  for (int c = 1; c <= 40; ++c) EXPECT_EQ(rig.attribute(24, c), 0x16) << c;
+  EXPECT_EQ(rig.attribute(25, 1), 0x07);
+  EXPECT_EQ(rig.cursor(), std::make_pair(24, 1));
 }
 
 TEST(TextScreenPrint, ControlCodes) {
@@ -134,9 +134,9 @@ TEST(TextScreenPrint, ControlCodes) {
       {5, 7, "a\ab", 5, 9, "ab."},
   };
   for (const Case& c : cases) {
-    Bench bench;
-    bench.fortyColumns();
-    TextScreen& screen = bench.screen;
+    ServiceRig rig;
+    rig.fortyColumns();
+    TextScreen& screen = rig.screen;
     int bells = 0;
     screen.setBell([&bells] { ++bells; });
     screen.clearScreen();
@@ -146,14 +146,14 @@ TEST(TextScreenPrint, ControlCodes) {
 
     std::string where = std::to_string(c.row) + "," + std::to_string(c.column) + " code " +
                         std::to_string(static_cast<unsigned char>(c.text.back()));
-    EXPECT_EQ(bench.cursor(), std::make_pair(c.endRow, c.endColumn)) << where;
+    EXPECT_EQ(rig.cursor(), std::make_pair(c.endRow, c.endColumn)) << where;
     for (std::size_t i = 0; i < c.written.size() && c.column + static_cast<int>(i) <= 40; ++i) {
       int column = c.column + static_cast<int>(i);
       if (c.written[i] == '.') {
-        EXPECT_EQ(bench.attribute(c.row, column), 0x07) << where << " column " << column;
+        EXPECT_EQ(rig.attribute(c.row, column), 0x07) << where << " column " << column;
       } else {
-        EXPECT_EQ(bench.attribute(c.row, column), 0x1E) << where << " column " << column;
-        EXPECT_EQ(bench.row(c.row)[column - 1], c.written[i]) << where << " column " << column;
+        EXPECT_EQ(rig.attribute(c.row, column), 0x1E) << where << " column " << column;
+        EXPECT_EQ(rig.row(c.row)[column - 1], c.written[i]) << where << " column " << column;
       }
     }
     EXPECT_EQ(bells, static_cast<int>(std::count(c.text.begin(), c.text.end(), '\a'))) << where;
@@ -161,71 +161,71 @@ TEST(TextScreenPrint, ControlCodes) {
 }
 
 TEST(TextScreenPrint, FormFeedClearsTheScreen) {
-  Bench bench;
-  bench.fortyColumns();
-  bench.screen.locate(5, 5);
-  bench.screen.print("old");
-  bench.screen.locate(9, 9);
-  bench.screen.print("x\fnew");
-  EXPECT_EQ(bench.row(1), padded("new"));
-  EXPECT_EQ(bench.row(5), padded(""));
-  EXPECT_EQ(bench.row(9), padded(""));
-  EXPECT_EQ(bench.cursor(), std::make_pair(1, 4));
+  ServiceRig rig;
+  rig.fortyColumns();
+  rig.screen.locate(5, 5);
+  rig.screen.print("old");
+  rig.screen.locate(9, 9);
+  rig.screen.print("x\fnew");
+  EXPECT_EQ(rig.row(1), padded("new"));
+  EXPECT_EQ(rig.row(5), padded(""));
+  EXPECT_EQ(rig.row(9), padded(""));
+  EXPECT_EQ(rig.cursor(), std::make_pair(1, 4));
 }
 
 TEST(TextScreenPrint, TheFitTestCountsControlCodes) {
-  Bench bench;
-  bench.fortyColumns();
+  ServiceRig rig;
+  rig.fortyColumns();
   int bells = 0;
-  bench.screen.setBell([&bells] { ++bells; });
-  bench.screen.locate(5, 35);
+  rig.screen.setBell([&bells] { ++bells; });
+  rig.screen.locate(5, 35);
   // Seven characters, of which only "ab" take a cell: more than the six columns left.
-  bench.screen.print(
+  rig.screen.print(
       "\a\a\a\a\a"
       "ab");
   EXPECT_EQ(bells, 5);
-  EXPECT_EQ(bench.row(6).substr(0, 2), "ab");
-  EXPECT_EQ(bench.cursor(), std::make_pair(6, 3));
+  EXPECT_EQ(rig.row(6).substr(0, 2), "ab");
+  EXPECT_EQ(rig.cursor(), std::make_pair(6, 3));
 }
 
 // ---- row 25 and the key line ----
 
 TEST(TextScreenKeyLine, RowTwentyFiveIsRedrawnWithCodeZeroInTheClearColours) {
-  Bench bench;
-  bench.fortyColumns();
-  TextScreen& screen = bench.screen;
+  ServiceRig rig;
+  rig.fortyColumns();
+  TextScreen& screen = rig.screen;
   screen.setColors(6, 1);
   screen.clearScreen();
-  EXPECT_EQ(bench.row(1), padded(""));
-  EXPECT_EQ(bench.row(25), std::string(40, '\0'));
+  EXPECT_EQ(rig.row(1), padded(""));
+  EXPECT_EQ(rig.row(25), std::string(40, '\0'));
   for (int r : {1, 24, 25})
-    for (int c : {1, 40}) EXPECT_EQ(bench.attribute(r, c), 0x16) << r << "," << c;
+    for (int c : {1, 40}) EXPECT_EQ(rig.attribute(r, c), 0x16) << r << "," << c;
 
   // Off, row 25 is an ordinary row for locate and print...
   screen.setColors(7, 0);
   screen.locate(25, 1);
   screen.print("row 25");
-  EXPECT_EQ(bench.row(25).substr(0, 6), "row 25");
+  EXPECT_EQ(rig.row(25).substr(0, 6), "row 25");
   // ...until the next redraw blanks it; switching the line off when it is off redraws nothing.
-  bench.keyboard.setKeyLine(false);
-  EXPECT_EQ(bench.row(25).substr(0, 6), "row 25");
-  bench.keyboard.setFunctionKey(1, "");
-  EXPECT_EQ(bench.row(25), std::string(40, '\0'));
-  EXPECT_EQ(bench.attribute(25, 1), 0x07);
+  rig.keyboard.setKeyLine(false);
+  EXPECT_EQ(rig.row(25).substr(0, 6), "row 25");
+  rig.keyboard.setFunctionKey(1, "");
+  EXPECT_EQ(rig.row(25), std::string(40, '\0'));
+  EXPECT_EQ(rig.attribute(25, 1), 0x07);
 }
 
 TEST(TextScreenKeyLine, OnItTakesRowTwentyFiveAwayFromLocate) {
-  Bench bench;
-  bench.fortyColumns();
-  bench.keyboard.setFunctionKey(10, "width 80");
-  bench.keyboard.setKeyLine(true);
-  EXPECT_TRUE(bench.screen.keyLineOn());
-  EXPECT_NE(bench.row(25), std::string(40, '\0'));
-  EXPECT_EQ(fatalStatus([&] { bench.screen.locate(25, 1); }), kIllegalFunctionCall);
-  EXPECT_EQ(fatalStatus([&] { bench.screen.locate(24, 1); }), 0);
-  bench.keyboard.setKeyLine(false);
-  EXPECT_EQ(bench.row(25), std::string(40, '\0'));
-  EXPECT_EQ(fatalStatus([&] { bench.screen.locate(25, 1); }), 0);
+  ServiceRig rig;
+  rig.fortyColumns();
+  rig.keyboard.setFunctionKey(10, "width 80");
+  rig.keyboard.setKeyLine(true);
+  EXPECT_TRUE(rig.screen.keyLineOn());
+  EXPECT_NE(rig.row(25), std::string(40, '\0'));
+  EXPECT_EQ(fatalStatus([&] { rig.screen.locate(25, 1); }), kIllegalFunctionCall);
+  EXPECT_EQ(fatalStatus([&] { rig.screen.locate(24, 1); }), 0);
+  rig.keyboard.setKeyLine(false);
+  EXPECT_EQ(rig.row(25), std::string(40, '\0'));
+  EXPECT_EQ(fatalStatus([&] { rig.screen.locate(25, 1); }), 0);
 }
 
 // ---- locate ----
@@ -248,10 +248,10 @@ TEST(TextScreenLocate, RangesOfEveryArgument) {
       {40, {}, {}, {}, {}, {}, true},
   };
   for (const Case& c : cases) {
-    Bench bench;
-    if (c.width == 40) bench.fortyColumns();
+    ServiceRig rig;
+    if (c.width == 40) rig.fortyColumns();
     int status =
-        fatalStatus([&] { bench.screen.locate(c.row, c.column, c.visible, c.start, c.stop); });
+        fatalStatus([&] { rig.screen.locate(c.row, c.column, c.visible, c.start, c.stop); });
     EXPECT_EQ(status, c.accepted ? 0 : kIllegalFunctionCall)
         << c.width << " row " << c.row.value_or(-99) << " column " << c.column.value_or(-99)
         << " start " << c.start.value_or(-99) << " stop " << c.stop.value_or(-99);
@@ -259,10 +259,10 @@ TEST(TextScreenLocate, RangesOfEveryArgument) {
 }
 
 TEST(TextScreenLocate, VisibilityAndShapeOnlyFromTheThirdArgumentOn) {
-  Bench bench;
-  bench.fortyColumns();
-  TextScreen& screen = bench.screen;
-  const Cga& cga = bench.machine.cga;
+  ServiceRig rig;
+  rig.fortyColumns();
+  TextScreen& screen = rig.screen;
+  const Cga& cga = rig.machine.cga;
   ASSERT_TRUE(screen.cursorVisible());  // the mode selection showed it
 
   screen.locate(16, 1);
@@ -287,7 +287,7 @@ TEST(TextScreenLocate, VisibilityAndShapeOnlyFromTheThirdArgumentOn) {
   screen.locate({}, {}, {}, {}, 5);
   EXPECT_EQ(cga.cursorStart(), 0);
   EXPECT_EQ(cga.cursorStop(), 5);
-  EXPECT_EQ(bench.cursor(), std::make_pair(1, 1));  // nothing moved
+  EXPECT_EQ(rig.cursor(), std::make_pair(1, 1));  // nothing moved
 
   // The next mode selection shows it again with the standard shape.
   screen.locate(1, 1, 0);
@@ -300,42 +300,42 @@ TEST(TextScreenLocate, VisibilityAndShapeOnlyFromTheThirdArgumentOn) {
 // ---- setScreen and setWidth ----
 
 TEST(TextScreenModes, FromEightyColumnColourTextToFortyColumns) {
-  Bench bench(3);
-  bench.screen.locate(5, 5);
-  bench.screen.print("left over");
-  bench.screen.setScreen(0, 0, 0);
-  EXPECT_EQ(bench.screen.biosMode(), 2);
-  EXPECT_EQ(bench.screen.width(), 80);
-  bench.screen.setWidth(40);
-  EXPECT_EQ(bench.screen.biosMode(), 0);
-  EXPECT_EQ(bench.screen.width(), 40);
-  EXPECT_EQ(bench.machine.cga.mode(), 0);
-  EXPECT_EQ(bench.row(5), padded(""));
+  ServiceRig rig(3);
+  rig.screen.locate(5, 5);
+  rig.screen.print("left over");
+  rig.screen.setScreen(0, 0, 0);
+  EXPECT_EQ(rig.screen.biosMode(), 2);
+  EXPECT_EQ(rig.screen.width(), 80);
+  rig.screen.setWidth(40);
+  EXPECT_EQ(rig.screen.biosMode(), 0);
+  EXPECT_EQ(rig.screen.width(), 40);
+  EXPECT_EQ(rig.machine.cga.mode(), 0);
+  EXPECT_EQ(rig.row(5), padded(""));
   std::vector<std::string> expected = {"mode 3", "mode 2", "mode 0"};
-  EXPECT_EQ(bench.events(), expected);
+  EXPECT_EQ(rig.events(), expected);
 }
 
 TEST(TextScreenModes, TheSameBiosModeClearsNothingAndKeepsTheColours) {
-  Bench bench(0);
-  TextScreen& screen = bench.screen;
+  ServiceRig rig(0);
+  TextScreen& screen = rig.screen;
   screen.setColors(6, 1);
   screen.locate(5, 5, 0);
   screen.print("kept");
   screen.setScreen(0, 0, 0);
   screen.setWidth(40);
-  EXPECT_EQ(bench.row(5), padded("    kept"));
+  EXPECT_EQ(rig.row(5), padded("    kept"));
   EXPECT_EQ(screen.printAttribute(), 0x16);
   EXPECT_EQ(screen.clearAttribute(), 0x16);
-  EXPECT_EQ(bench.cursor(), std::make_pair(5, 9));
-  EXPECT_FALSE(bench.machine.cga.cursorVisible());
+  EXPECT_EQ(rig.cursor(), std::make_pair(5, 9));
+  EXPECT_FALSE(rig.machine.cga.cursorVisible());
   std::vector<std::string> expected = {"mode 0"};  // the preparation's only
-  EXPECT_EQ(bench.events(), expected);
+  EXPECT_EQ(rig.events(), expected);
 }
 
 TEST(TextScreenModes, ANewBiosModeResetsColoursAndClears) {
-  Bench bench;
-  bench.fortyColumns();
-  TextScreen& screen = bench.screen;
+  ServiceRig rig;
+  rig.fortyColumns();
+  TextScreen& screen = rig.screen;
   screen.setColors(6, 1, 3);
   screen.locate(5, 5, 0);
   screen.print("gone");
@@ -348,17 +348,17 @@ TEST(TextScreenModes, ANewBiosModeResetsColoursAndClears) {
   EXPECT_EQ(screen.textForeground(), 7);
   EXPECT_EQ(screen.textBackground(), 0);
   EXPECT_EQ(screen.border(), 0);
-  EXPECT_EQ(bench.machine.cga.colourSelect(), 0x30);  // palette 1 on black
+  EXPECT_EQ(rig.machine.cga.colourSelect(), 0x30);  // palette 1 on black
   EXPECT_TRUE(screen.cursorVisible());
-  EXPECT_EQ(bench.cursor(), std::make_pair(1, 1));
+  EXPECT_EQ(rig.cursor(), std::make_pair(1, 1));
 
   screen.setColors(1, 0);
   screen.setScreen(0);
   EXPECT_EQ(screen.biosMode(), 0);
   EXPECT_EQ(screen.printAttribute(), 7);
   EXPECT_EQ(screen.clearAttribute(), 7);
-  EXPECT_EQ(bench.row(5), padded(""));
-  for (int r : {1, 25}) EXPECT_EQ(bench.attribute(r, 1), 0x07) << r;
+  EXPECT_EQ(rig.row(5), padded(""));
+  for (int r : {1, 25}) EXPECT_EQ(rig.attribute(r, 1), 0x07) << r;
   // The last graphics colours are remembered, not re-applied.
   EXPECT_EQ(screen.graphicsBackground(), 1);
   EXPECT_EQ(screen.palette(), 0);
@@ -382,10 +382,10 @@ TEST(TextScreenModes, ModeBurstAndPagesChooseTheBiosMode) {
       {40, {}, {}, {}, {}, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    Bench bench;
-    if (c.width == 40) bench.fortyColumns();
-    if (c.width == 80) bench.screen.setScreen(0, 0, 0);
-    int status = fatalStatus([&] { bench.screen.setScreen(c.mode, c.burst, c.active, c.visual); });
+    ServiceRig rig;
+    if (c.width == 40) rig.fortyColumns();
+    if (c.width == 80) rig.screen.setScreen(0, 0, 0);
+    int status = fatalStatus([&] { rig.screen.setScreen(c.mode, c.burst, c.active, c.visual); });
     std::string what = std::to_string(c.width) + " mode " + std::to_string(c.mode.value_or(-9)) +
                        " burst " + std::to_string(c.burst.value_or(-9)) + " pages " +
                        std::to_string(c.active.value_or(-9)) + "," +
@@ -395,24 +395,24 @@ TEST(TextScreenModes, ModeBurstAndPagesChooseTheBiosMode) {
       continue;
     }
     EXPECT_EQ(status, 0) << what;
-    EXPECT_EQ(bench.screen.biosMode(), c.biosMode) << what;
-    EXPECT_EQ(bench.machine.cga.mode(), c.biosMode) << what;
-    EXPECT_EQ(bench.screen.activePage(), c.activePage) << what;
-    EXPECT_EQ(bench.screen.visualPage(), c.visualPage) << what;
-    EXPECT_EQ(bench.machine.cga.visualPage(), c.visualPage) << what;
+    EXPECT_EQ(rig.screen.biosMode(), c.biosMode) << what;
+    EXPECT_EQ(rig.machine.cga.mode(), c.biosMode) << what;
+    EXPECT_EQ(rig.screen.activePage(), c.activePage) << what;
+    EXPECT_EQ(rig.screen.visualPage(), c.visualPage) << what;
+    EXPECT_EQ(rig.machine.cga.visualPage(), c.visualPage) << what;
   }
 }
 
 TEST(TextScreenModes, PagesChangeOnlyWithinTheMode) {
-  Bench bench;
-  bench.fortyColumns();
-  TextScreen& screen = bench.screen;
+  ServiceRig rig;
+  rig.fortyColumns();
+  TextScreen& screen = rig.screen;
   screen.setScreen(0, 0, 1, 0);
   screen.locate(1, 1);
   screen.print("page one");
-  EXPECT_EQ(bench.machine.cga.cell(1, 0, 0).code, 'p');
-  EXPECT_EQ(bench.machine.cga.cell(0, 0, 0).code, ' ');  // the page on view is untouched
-  EXPECT_EQ(bench.machine.cga.visualPage(), 0);
+  EXPECT_EQ(rig.machine.cga.cell(1, 0, 0).code, 'p');
+  EXPECT_EQ(rig.machine.cga.cell(0, 0, 0).code, ' ');  // the page on view is untouched
+  EXPECT_EQ(rig.machine.cga.visualPage(), 0);
 
   // Omitted pages are the remembered ones, which graphics refuses.
   EXPECT_EQ(fatalStatus([&] { screen.setScreen(1, 0); }), kIllegalFunctionCall);
@@ -425,12 +425,12 @@ TEST(TextScreenModes, PagesChangeOnlyWithinTheMode) {
 }
 
 TEST(TextScreenModes, ARefusedSetScreenChangesNothing) {
-  Bench bench;
-  bench.fortyColumns();
-  EXPECT_EQ(fatalStatus([&] { bench.screen.setScreen(1, 0, 2); }), kIllegalFunctionCall);
+  ServiceRig rig;
+  rig.fortyColumns();
+  EXPECT_EQ(fatalStatus([&] { rig.screen.setScreen(1, 0, 2); }), kIllegalFunctionCall);
   // The refused request is not remembered: an omitted mode still means text.
-  bench.screen.setScreen({}, {}, 0);
-  EXPECT_EQ(bench.screen.biosMode(), 0);
+  rig.screen.setScreen({}, {}, 0);
+  EXPECT_EQ(rig.screen.biosMode(), 0);
 }
 
 TEST(TextScreenModes, SetWidthSwitchesToTheOtherWidthOfTheMode) {
@@ -446,41 +446,41 @@ TEST(TextScreenModes, SetWidthSwitchesToTheOtherWidthOfTheMode) {
       {0, 0, 0, 60, -1}, {0, 0, 0, 0, -1}, {1, 0, 4, 20, -1},
   };
   for (const Case& c : cases) {
-    Bench bench;
-    bench.fortyColumns();
-    bench.screen.setScreen(c.mode, c.burst);
-    ASSERT_EQ(bench.screen.biosMode(), c.from);
-    int status = fatalStatus([&] { bench.screen.setWidth(c.columns); });
+    ServiceRig rig;
+    rig.fortyColumns();
+    rig.screen.setScreen(c.mode, c.burst);
+    ASSERT_EQ(rig.screen.biosMode(), c.from);
+    int status = fatalStatus([&] { rig.screen.setWidth(c.columns); });
     std::string what = "mode " + std::to_string(c.from) + " width " + std::to_string(c.columns);
     if (c.to < 0) {
       EXPECT_EQ(status, kIllegalFunctionCall) << what;
-      EXPECT_EQ(bench.screen.biosMode(), c.from) << what;
+      EXPECT_EQ(rig.screen.biosMode(), c.from) << what;
       continue;
     }
     EXPECT_EQ(status, 0) << what;
-    EXPECT_EQ(bench.screen.biosMode(), c.to) << what;
-    EXPECT_EQ(bench.screen.width(), bench.machine.cga.columns()) << what;
+    EXPECT_EQ(rig.screen.biosMode(), c.to) << what;
+    EXPECT_EQ(rig.screen.width(), rig.machine.cga.columns()) << what;
   }
 }
 
 TEST(TextScreenModes, SetWidthLeavesAMonochromeModeAlone) {
-  Bench bench(7);
-  EXPECT_EQ(fatalStatus([&] { bench.screen.setWidth(40); }), 0);
-  EXPECT_EQ(bench.screen.biosMode(), 7);
+  ServiceRig rig(7);
+  EXPECT_EQ(fatalStatus([&] { rig.screen.setWidth(40); }), 0);
+  EXPECT_EQ(rig.screen.biosMode(), 7);
 }
 
 TEST(TextScreenModes, SetWidthKeepsTheColours) {
-  Bench bench;
-  bench.fortyColumns();
-  bench.screen.setColors(6, 1);
-  bench.screen.locate(5, 5);
-  bench.screen.print("gone");
-  bench.screen.setWidth(80);
-  EXPECT_EQ(bench.screen.printAttribute(), 0x16);
-  EXPECT_EQ(bench.screen.clearAttribute(), 0x16);
-  EXPECT_EQ(bench.row(5), padded("", 80));
-  EXPECT_EQ(bench.attribute(25, 80), 0x16);  // row 25 redrawn in the clear colours
-  EXPECT_EQ(bench.cursor(), std::make_pair(1, 1));
+  ServiceRig rig;
+  rig.fortyColumns();
+  rig.screen.setColors(6, 1);
+  rig.screen.locate(5, 5);
+  rig.screen.print("gone");
+  rig.screen.setWidth(80);
+  EXPECT_EQ(rig.screen.printAttribute(), 0x16);
+  EXPECT_EQ(rig.screen.clearAttribute(), 0x16);
+  EXPECT_EQ(rig.row(5), padded("", 80));
+  EXPECT_EQ(rig.attribute(25, 80), 0x16);  // row 25 redrawn in the clear colours
+  EXPECT_EQ(rig.cursor(), std::make_pair(1, 1));
 }
 
 // ---- setColors ----
@@ -497,15 +497,15 @@ TEST(TextScreenColors, TextModeAttributesAndColourSelect) {
       {{}, {}, 5, 0x07, 0x05}, {0, 7, {}, 0x70, 0x00},  {{}, {}, {}, 0x07, 0x00},
   };
   for (const Case& c : cases) {
-    Bench bench;
-    bench.fortyColumns();
-    bench.screen.setColors(c.first, c.second, c.third);
+    ServiceRig rig;
+    rig.fortyColumns();
+    rig.screen.setColors(c.first, c.second, c.third);
     std::string what = std::to_string(c.first.value_or(-9)) + "," +
                        std::to_string(c.second.value_or(-9)) + "," +
                        std::to_string(c.third.value_or(-9));
-    EXPECT_EQ(bench.screen.printAttribute(), c.attribute) << what;
-    EXPECT_EQ(bench.screen.clearAttribute(), c.attribute) << what;
-    EXPECT_EQ(bench.machine.cga.colourSelect(), c.colourSelect) << what;
+    EXPECT_EQ(rig.screen.printAttribute(), c.attribute) << what;
+    EXPECT_EQ(rig.screen.clearAttribute(), c.attribute) << what;
+    EXPECT_EQ(rig.machine.cga.colourSelect(), c.colourSelect) << what;
   }
 }
 
@@ -513,29 +513,29 @@ TEST(TextScreenColors, TextModeRanges) {
   const Arg refused[][3] = {{32, {}, {}}, {-1, {}, {}}, {0, 16, {}},
                             {0, -1, {}},  {0, 0, 16},   {{}, {}, -1}};
   for (const auto& args : refused) {
-    Bench bench;
-    bench.fortyColumns();
-    EXPECT_EQ(fatalStatus([&] { bench.screen.setColors(args[0], args[1], args[2]); }),
+    ServiceRig rig;
+    rig.fortyColumns();
+    EXPECT_EQ(fatalStatus([&] { rig.screen.setColors(args[0], args[1], args[2]); }),
               kIllegalFunctionCall)
         << args[0].value_or(-9) << "," << args[1].value_or(-9) << "," << args[2].value_or(-9);
-    EXPECT_EQ(bench.screen.printAttribute(), 0x07);
+    EXPECT_EQ(rig.screen.printAttribute(), 0x07);
   }
 }
 
 TEST(TextScreenColors, NewColoursApplyToWhatIsClearedAndPrintedAfterwards) {
-  Bench bench;
-  bench.fortyColumns();
-  TextScreen& screen = bench.screen;
+  ServiceRig rig;
+  rig.fortyColumns();
+  TextScreen& screen = rig.screen;
   screen.locate(3, 1);
   screen.print("before");
   screen.setColors(6, 1);
-  EXPECT_EQ(bench.attribute(3, 1), 0x07);  // the screen is not changed
+  EXPECT_EQ(rig.attribute(3, 1), 0x07);  // the screen is not changed
   screen.clearScreen();
   for (int r = 1; r <= 25; ++r)
-    for (int c = 1; c <= 40; ++c) ASSERT_EQ(bench.attribute(r, c), 0x16) << r << "," << c;
+    for (int c = 1; c <= 40; ++c) ASSERT_EQ(rig.attribute(r, c), 0x16) << r << "," << c;
   screen.print("brown");
-  EXPECT_EQ(bench.row(1), padded("brown"));
-  EXPECT_EQ(bench.attribute(1, 1), 0x16);
+  EXPECT_EQ(rig.row(1), padded("brown"));
+  EXPECT_EQ(rig.attribute(1, 1), 0x16);
 }
 
 TEST(TextScreenColors, GraphicsBackgroundAndPalette) {
@@ -551,39 +551,45 @@ TEST(TextScreenColors, GraphicsBackgroundAndPalette) {
       {4, 0, {}, 1, 0x24, 4, 1},    {{}, {}, 17, 5, 0x21, 17, 1}, {{}, {}, 2, -1, 0x22, 2, 1},
   };
   for (const Case& c : cases) {
-    Bench bench;
-    bench.fortyColumns();
-    bench.screen.setScreen(1, 0);
-    if (c.before1 || c.before2) bench.screen.setColors(c.before1, c.before2);
-    bench.screen.setColors(c.first, c.second);
+    ServiceRig rig;
+    rig.fortyColumns();
+    rig.screen.setScreen(1, 0);
+    if (c.before1 || c.before2) rig.screen.setColors(c.before1, c.before2);
+    rig.screen.setColors(c.first, c.second);
     std::string what =
         std::to_string(c.first.value_or(-9)) + "," + std::to_string(c.second.value_or(-9));
-    EXPECT_EQ(bench.machine.cga.colourSelect(), c.colourSelect) << what;
-    EXPECT_EQ(bench.screen.graphicsBackground(), c.background) << what;
-    EXPECT_EQ(bench.screen.palette(), c.palette) << what;
-    EXPECT_EQ(bench.screen.clearAttribute(), 0) << what;
-    EXPECT_EQ(bench.screen.printAttribute(), 7) << what;
+    EXPECT_EQ(rig.machine.cga.colourSelect(), c.colourSelect) << what;
+    EXPECT_EQ(rig.screen.graphicsBackground(), c.background) << what;
+    EXPECT_EQ(rig.screen.palette(), c.palette) << what;
+    EXPECT_EQ(rig.screen.clearAttribute(), 0) << what;
+    EXPECT_EQ(rig.screen.printAttribute(), 7) << what;
   }
 }
 
 TEST(TextScreenColors, GraphicsModeTwoRefusesColours) {
-  Bench bench;
-  bench.screen.setScreen(2);
-  EXPECT_EQ(fatalStatus([&] { bench.screen.setColors(1); }), kIllegalFunctionCall);
-  EXPECT_EQ(fatalStatus([&] { bench.screen.setColors(); }), kIllegalFunctionCall);
+  ServiceRig rig;
+  rig.screen.setScreen(2);
+  EXPECT_EQ(fatalStatus([&] { rig.screen.setColors(1); }), kIllegalFunctionCall);
+  EXPECT_EQ(fatalStatus([&] { rig.screen.setColors(); }), kIllegalFunctionCall);
 }
 
 // ---- graphics mode 1 ----
 
+// The 40-column screen in graphics mode 1, every pixel painted with `pixel(x, y)`.
+Cga& paintedGraphics(ServiceRig& rig, int (*pixel)(int x, int y)) {
+  rig.fortyColumns();
+  rig.screen.setScreen(1, 0);
+  Cga& cga = rig.machine.cga;
+  for (int y = 0; y < Cga::kPictureHeight; ++y)
+    for (int x = 0; x < cga.pictureWidth(); ++x) cga.setPixel(x, y, pixel(x, y));
+  return cga;
+}
+
 TEST(TextScreenGraphics, TextIsDrawnInPixelValueThreeOverTheWholeCell) {
-  Bench bench;
-  bench.fortyColumns();
-  bench.screen.setScreen(1, 0);
-  Cga& cga = bench.machine.cga;
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) cga.setPixel(x, y, 1);
-  bench.screen.locate(2, 3);
-  bench.screen.print("A");
+  ServiceRig rig;
+  Cga& cga = paintedGraphics(rig, [](int, int) { return 1; });
+  rig.screen.locate(2, 3);
+  rig.screen.print("A");
 
   const std::uint8_t* glyph = fontGlyph('A');
   for (int line = 0; line < 8; ++line)
@@ -596,18 +602,14 @@ TEST(TextScreenGraphics, TextIsDrawnInPixelValueThreeOverTheWholeCell) {
   EXPECT_EQ(cga.pixel(24, 8), 1);
   EXPECT_EQ(cga.pixel(16, 7), 1);
   EXPECT_EQ(cga.pixel(16, 16), 1);
-  EXPECT_EQ(bench.cursor(), std::make_pair(2, 4));
+  EXPECT_EQ(rig.cursor(), std::make_pair(2, 4));
 }
 
 TEST(TextScreenGraphics, ScrollMovesTheUpperPictureByEightLinesAndKeepsRowTwentyFive) {
-  Bench bench;
-  bench.fortyColumns();
-  bench.screen.setScreen(1, 0);
-  Cga& cga = bench.machine.cga;
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) cga.setPixel(x, y, (y + x / 8) % 3 + 1);
-  bench.screen.locate(24, 1);
-  bench.screen.print("\r");
+  ServiceRig rig;
+  Cga& cga = paintedGraphics(rig, [](int x, int y) { return (y + x / 8) % 3 + 1; });
+  rig.screen.locate(24, 1);
+  rig.screen.print("\r");
 
   for (int y = 0; y < 200; ++y) {
     int source = y < 184 ? y + 8 : y;
@@ -616,18 +618,14 @@ TEST(TextScreenGraphics, ScrollMovesTheUpperPictureByEightLinesAndKeepsRowTwenty
       ASSERT_EQ(cga.pixel(x, y), expected) << x << "," << y;
     }
   }
-  EXPECT_EQ(bench.cursor(), std::make_pair(24, 1));
+  EXPECT_EQ(rig.cursor(), std::make_pair(24, 1));
 }
 
 TEST(TextScreenGraphics, ClearingBlanksEveryPixelAndRowTwentyFiveToo) {
-  Bench bench;
-  bench.fortyColumns();
-  bench.screen.setScreen(1, 0);
-  Cga& cga = bench.machine.cga;
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) cga.setPixel(x, y, 2);
-  bench.screen.setColors(1, 0);
-  bench.screen.clearScreen();
+  ServiceRig rig;
+  Cga& cga = paintedGraphics(rig, [](int, int) { return 2; });
+  rig.screen.setColors(1, 0);
+  rig.screen.clearScreen();
   for (int y = 0; y < 200; y += 7)
     for (int x = 0; x < 320; x += 13) ASSERT_EQ(cga.pixel(x, y), 0) << x << "," << y;
   EXPECT_EQ(cga.colourSelect(), 0x01);  // the background stays
@@ -643,39 +641,39 @@ TEST(TextScreenPrepare, LaunchModeBecomesTextOfTheSameWidth) {
   };
   for (const Case& c : {Case{0, 0, 40}, Case{1, 1, 40}, Case{2, 2, 80}, Case{3, 3, 80},
                         Case{4, 0, 40}, Case{5, 0, 40}, Case{6, 2, 80}}) {
-    Bench bench(c.launch);
-    TextScreen& screen = bench.screen;
+    ServiceRig rig(c.launch);
+    TextScreen& screen = rig.screen;
     EXPECT_EQ(screen.biosMode(), c.mode) << c.launch;
     EXPECT_EQ(screen.startMode(), c.mode) << c.launch;
     EXPECT_EQ(screen.width(), c.width) << c.launch;
-    EXPECT_EQ(bench.machine.cga.mode(), c.mode) << c.launch;
-    EXPECT_EQ(bench.events().front(), "mode " + std::to_string(c.mode)) << c.launch;
-    EXPECT_FALSE(bench.machine.cga.cursorVisible()) << c.launch;
-    EXPECT_EQ(bench.cursor(), std::make_pair(1, 1)) << c.launch;
+    EXPECT_EQ(rig.machine.cga.mode(), c.mode) << c.launch;
+    EXPECT_EQ(rig.events().front(), "mode " + std::to_string(c.mode)) << c.launch;
+    EXPECT_FALSE(rig.machine.cga.cursorVisible()) << c.launch;
+    EXPECT_EQ(rig.cursor(), std::make_pair(1, 1)) << c.launch;
     EXPECT_EQ(screen.printAttribute(), 7) << c.launch;
     EXPECT_EQ(screen.clearAttribute(), 7) << c.launch;
     EXPECT_FALSE(screen.keyLineOn()) << c.launch;
-    EXPECT_EQ(bench.row(25), std::string(c.width, '\0')) << c.launch;
-    EXPECT_EQ(bench.row(1), std::string(c.width, ' ')) << c.launch;
+    EXPECT_EQ(rig.row(25), std::string(c.width, '\0')) << c.launch;
+    EXPECT_EQ(rig.row(1), std::string(c.width, ' ')) << c.launch;
   }
 }
 
 TEST(TextScreenPrepare, RestoreStartModeOnlyWhenTheModeDiffers) {
-  Bench bench(3);
-  bench.screen.locate(4, 4);
-  bench.screen.print("same mode");
-  bench.screen.restoreStartMode();
-  EXPECT_EQ(bench.row(4).substr(3, 9), "same mode");
-  EXPECT_EQ(bench.events().size(), 1u);
+  ServiceRig rig(3);
+  rig.screen.locate(4, 4);
+  rig.screen.print("same mode");
+  rig.screen.restoreStartMode();
+  EXPECT_EQ(rig.row(4).substr(3, 9), "same mode");
+  EXPECT_EQ(rig.events().size(), 1u);
 
-  bench.fortyColumns();
-  bench.screen.print("forty");
-  bench.screen.restoreStartMode();
-  EXPECT_EQ(bench.screen.biosMode(), 3);
-  EXPECT_EQ(bench.machine.cga.mode(), 3);
-  EXPECT_EQ(bench.row(1), padded("", 80));
-  EXPECT_EQ(bench.cursor(), std::make_pair(1, 1));
-  EXPECT_EQ(bench.events().back(), "mode 3");
+  rig.fortyColumns();
+  rig.screen.print("forty");
+  rig.screen.restoreStartMode();
+  EXPECT_EQ(rig.screen.biosMode(), 3);
+  EXPECT_EQ(rig.machine.cga.mode(), 3);
+  EXPECT_EQ(rig.row(1), padded("", 80));
+  EXPECT_EQ(rig.cursor(), std::make_pair(1, 1));
+  EXPECT_EQ(rig.events().back(), "mode 3");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/harness.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,22 @@ std::filesystem::path TempDir::write(std::string_view name, std::string_view con
   return file;
 }
 
+std::string padded(std::string_view text, std::size_t width, char fill) {
+  std::string out(text);
+  out.resize(width, fill);
+  return out;
+}
+
+std::string ScreenView::row(int r) const {
+  std::string text;
+  for (int c = 0; c < cga.columns(); ++c) text += static_cast<char>(cga.cell(page, r - 1, c).code);
+  return text;
+}
+
+std::uint8_t ScreenView::attribute(int r, int c) const {
+  return cga.cell(page, r - 1, c - 1).attribute;
+}
+
 void TracingHost::trace(Tick tick, std::string_view event) {
   lines.push_back(std::to_string(tick) + " " + std::string(event));
   HeadlessHost::trace(tick, event);
@@ -53,34 +70,54 @@ std::vector<KeyToken> keys(std::string_view list) {
   return *tokens;
 }
 
-ProgramRun::ProgramRun(std::string_view keyList, std::filesystem::path folder, Tick idleLimit)
-    : host(keys(keyList), idleLimit, recorder), machine(host, std::move(folder)), cw(machine) {}
+std::vector<std::string> eventsOf(const std::vector<std::string>& traceLines) {
+  std::vector<std::string> out;
+  for (const std::string& line : traceLines) out.push_back(line.substr(line.find(' ') + 1));
+  return out;
+}
+
+std::vector<std::string> eventsOf(const std::filesystem::path& trace) {
+  return eventsOf(readLines(trace));
+}
+
+std::vector<std::string> TracingHost::events() const {
+  return eventsOf(lines);
+}
+
+bool TracingHost::traced(std::string_view event) const {
+  std::vector<std::string> all = events();
+  return std::find(all.begin(), all.end(), event) != all.end();
+}
+
+ProgramRun::ProgramRun(std::string_view keyList, std::filesystem::path folder, Tick idleLimit,
+                       int launchMode)
+    : host(keys(keyList), idleLimit, recorder),
+      machine(host, std::move(folder), launchMode),
+      cw(machine) {}
 
 ProgramEnd ProgramRun::run() {
   return runCourseware(cw);
 }
 
-std::string ProgramRun::row(int r) const {
-  std::string text;
-  const Cga& cga = machine.cga;
-  for (int c = 0; c < cga.columns(); ++c)
-    text += static_cast<char>(cga.cell(cga.visualPage(), r - 1, c).code);
-  return text;
+ServiceRig::ServiceRig(int launchMode, std::filesystem::path folder)
+    : ProgramRun("", std::move(folder), kNever, launchMode) {
+  cw.platform.prepare();
 }
 
-std::uint8_t ProgramRun::attribute(int r, int c) const {
-  return machine.cga.cell(machine.cga.visualPage(), r - 1, c - 1).attribute;
+ServiceRig& ServiceRig::fortyColumns() {
+  cw.screen.setScreen(0, 0, 0);
+  cw.screen.setWidth(40);
+  return *this;
 }
 
-std::vector<std::string> ProgramRun::events() const {
-  std::vector<std::string> out;
-  for (const std::string& line : host.lines) out.push_back(line.substr(line.find(' ') + 1));
-  return out;
-}
-
-bool ProgramRun::traced(std::string_view event) const {
-  std::vector<std::string> all = events();
-  return std::find(all.begin(), all.end(), event) != all.end();
+void expectStartUpReport(const ProgramRun& run, const ProgramEnd& end, int status,
+                         std::string_view report, std::string_view what) {
+  EXPECT_EQ(end.kind, ProgramEnd::Kind::Fatal) << what;
+  EXPECT_EQ(end.status, status) << what;
+  EXPECT_EQ(run.machine.cga.mode(), 0) << what;
+  EXPECT_EQ(run.row(13), padded("            Please wait...")) << what;
+  EXPECT_EQ(run.row(15), padded(report)) << what;
+  EXPECT_EQ(run.events().back(), "exit " + std::to_string(status)) << what;
 }
 
 std::string exeFile(int lastPageBytes, int pages, int relocations, int headerParagraphs,
@@ -118,10 +155,6 @@ std::string pagesGoingRound() {
               std::string("\r\n");
   return script + "*\r\n";
 }
-
-#ifndef TUPIX_BINARY
-#define TUPIX_BINARY "tupix"
-#endif
 
 ProcessResult runProcess(const std::string& program, const std::filesystem::path& folder,
                          const std::vector<std::string>& arguments,

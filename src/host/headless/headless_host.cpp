@@ -32,17 +32,12 @@ void HeadlessHost::advanceTo(Tick tick, KeyboardBuffer& keys) {
 void HeadlessHost::endIfRequested() {
   if (!endRequest_ || !endRequest_->requested() || endThrown_) return;
   endThrown_ = true;
-  ProgramEnd end;
-  end.kind = ProgramEnd::Kind::Exit;
-  end.status = 0;
-  throw end;
+  throw ProgramEnd::exit(0);
 }
 
 void HeadlessHost::endIdle() {
   endThrown_ = true;
-  ProgramEnd end;
-  end.kind = ProgramEnd::Kind::Idle;
-  throw end;
+  throw ProgramEnd::idle();
 }
 
 void HeadlessHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {

@@ -1,6 +1,7 @@
 #include "host/sdl/audio_output.h"
 
 #include "host/sdl/quiet_stderr.h"
+#include "machine/timing.h"
 
 namespace tupix {
 
@@ -19,7 +20,7 @@ bool AudioOutput::open(const char* device, std::string& error) {
     subsystem_ = true;
   }
   SDL_AudioSpec want{};
-  want.freq = static_cast<int>(RealClock::kSampleRate);
+  want.freq = static_cast<int>(kSampleRate);
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = kBufferSamples;

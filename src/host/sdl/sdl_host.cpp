@@ -170,16 +170,15 @@ void SdlHost::wait(KeyboardBuffer& keys, Time deadline) {
 
 void SdlHost::endIfAsked() {
   if (endThrown_) return;
-  ProgramEnd end;
-  end.kind = ProgramEnd::Kind::Exit;
+  int status = 0;
   if (events_->lost()) {
     warn(events_->lostReason());
-    end.status = kDisplayLost;
+    status = kDisplayLost;
   } else if (!quitAsked_ && !(endRequest_ && endRequest_->requested())) {
     return;
   }
   endThrown_ = true;
-  throw end;
+  throw ProgramEnd::exit(status);
 }
 
 void SdlHost::handle(const SDL_Event& event, KeyboardBuffer& keys) {

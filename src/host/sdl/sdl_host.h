@@ -48,8 +48,6 @@ class SdlHost : public Host {
   void start(const Cga& display) override;
   // A request to end (a signal) ends the run as Exit does, whenever it comes.
   void endOn(EndRequest& request);
-  // What the speaker plays; silence until one is given.
-  void setSampleSource(SampleSource source) { audio_.setSource(std::move(source)); }
 
   Tick now() const override { return clock_.now(); }
   void idle(KeyboardBuffer& keys, Tick until, Tick emptySince) override;

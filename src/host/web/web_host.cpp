@@ -21,16 +21,16 @@ constexpr std::chrono::nanoseconds kFrameInterval{1000000000 / 60};
 // the block's last sample is then at least a margin behind the clock, so that a change the
 // program makes late (timers of a busy page fire late) still lands on its sample. The margin
 // starts at 25 ms and grows each time a change comes too late for it.
-constexpr std::int64_t kFirstMargin = RealClock::kSampleRate / 40;
-constexpr std::int64_t kMarginStep = RealClock::kSampleRate / 100;
-constexpr std::int64_t kLargestMargin = RealClock::kSampleRate / 5;
+constexpr std::int64_t kFirstMargin = kSampleRate / 40;
+constexpr std::int64_t kMarginStep = kSampleRate / 100;
+constexpr std::int64_t kLargestMargin = kSampleRate / 5;
 // Until the page has said how far ahead it asks.
-constexpr std::int64_t kFirstLatency = RealClock::kSampleRate / 20;
+constexpr std::int64_t kFirstLatency = kSampleRate / 20;
 // A tone that starts while the audio context is suspended waits for the context to resume; up
 // to this much of it is played late rather than lost.
-constexpr std::int64_t kResumeCatchUp = RealClock::kSampleRate / 10;
+constexpr std::int64_t kResumeCatchUp = kSampleRate / 10;
 // After a second of silence the page closes its audio context: an open one costs CPU.
-constexpr std::int64_t kQuietBeforeSuspend = RealClock::kSampleRate;
+constexpr std::int64_t kQuietBeforeSuspend = kSampleRate;
 
 }  // namespace
 
@@ -183,10 +183,7 @@ void WebHost::stop() {
 void WebHost::endIfStopped() {
   if (!stopAsked_ || stopThrown_) return;
   stopThrown_ = true;
-  ProgramEnd end;
-  end.kind = ProgramEnd::Kind::Exit;
-  end.status = 0;
-  throw end;
+  throw ProgramEnd::exit(0);
 }
 
 void WebHost::waitUntil(Time deadline) {
@@ -237,13 +234,13 @@ bool WebHost::fillAudio(std::int16_t* out, int count, double lead, double& first
   auto samples = static_cast<std::size_t>(count);
   // A block is heard `lead` from now; its last sample must be behind the clock by the margin
   // for late changes, so the latency covers the largest lead of late plus the block.
-  auto leadSamples = static_cast<std::int64_t>(std::max(lead, 0.0) * RealClock::kSampleRate / 1000);
+  auto leadSamples = static_cast<std::int64_t>(std::max(lead, 0.0) * kSampleRate / 1000);
   leadThisSecond_ = std::max(leadThisSecond_, leadSamples);
   leadSamplesLeft_ -= count;
   if (leadSamplesLeft_ <= 0) {
     leadLastSecond_ = leadThisSecond_;
     leadThisSecond_ = leadSamples;
-    leadSamplesLeft_ = RealClock::kSampleRate;
+    leadSamplesLeft_ = kSampleRate;
   }
   feed_.setLatency(std::max(leadThisSecond_, leadLastSecond_) + count + lateMargin_);
   // Silent for a while: what the feed renders now, behind the clock, is silence too.
