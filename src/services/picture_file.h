@@ -8,6 +8,15 @@
 
 namespace tupix {
 
+// Why a file will not load.
+enum class PictureFault {
+  None,
+  NotAPicture,   // no marker
+  BadLength,     // the length is shorter than an image header or longer than the buffer
+  EndsEarly,     // the file ends before the length's bytes
+  ImageTooLarge  // the image its own header describes is longer than the length
+};
+
 // The courseware's picture files: the marker byte FD hex, three words (where the picture sat in
 // video memory, which nobody reads, and the length of the image), then the image. The image is
 // the graphics array layout: WidthBits and Height (words, low byte first), then the rows, each
@@ -17,15 +26,6 @@ inline constexpr std::size_t kPictureHeaderBytes = 7;
 inline constexpr std::size_t kImageHeaderBytes = 4;
 // Files are read a record at a time; a short last record counts as filled up with zeros.
 inline constexpr std::size_t kPictureRecordBytes = 128;
-
-// Why a file will not load.
-enum class PictureFault {
-  None,
-  NotAPicture,   // no marker
-  BadLength,     // the length is shorter than an image header or longer than the buffer
-  EndsEarly,     // the file ends before the length's bytes
-  ImageTooLarge  // the image its own header describes is longer than the length
-};
 
 // Bytes a stored row takes: WidthBits / 8 rounded up.
 std::size_t imageRowBytes(unsigned widthBits);
