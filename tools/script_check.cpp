@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flow/line_value.h"
@@ -217,10 +218,14 @@ class Checker {
     std::fprintf(out, "string space: %zu bytes of the original's %zu\n", space,
                  kOriginalStringSpace);
     if (space > kOriginalStringSpace)
-      findings_.push_back("the script takes more string space than the original had");
+      findings_.emplace_back(kLastEntry + 1,
+                             "the script takes more string space than the original had");
 
+    // In the order of the script, as an author reads it.
+    std::stable_sort(findings_.begin(), findings_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::fprintf(out, "\n%zu finding%s\n", findings_.size(), findings_.size() == 1 ? "" : "s");
-    for (const std::string& finding : findings_) std::fprintf(out, "  %s\n", finding.c_str());
+    for (const auto& finding : findings_) std::fprintf(out, "  %s\n", finding.second.c_str());
   }
 
   ScriptCheck result() const { return {startedUp_, plusChain().size(), findings_.size()}; }
@@ -340,8 +345,9 @@ class Checker {
 
   void find(int entry, const std::string& text) {
     std::string finding = "entry " + std::to_string(entry) + ": " + text;
-    if (std::find(findings_.begin(), findings_.end(), finding) == findings_.end())
-      findings_.push_back(finding);
+    if (std::none_of(findings_.begin(), findings_.end(),
+                     [&](const auto& found) { return found.second == finding; }))
+      findings_.emplace_back(entry, finding);
   }
 
   const ScriptTable& table_;
@@ -355,7 +361,7 @@ class Checker {
   std::set<int> reached_;
   std::size_t unreached_ = 0;
   std::map<int, std::vector<std::string>> notes_;
-  std::vector<std::string> findings_;
+  std::vector<std::pair<int, std::string>> findings_;  // entry, and what is found there
 };
 
 }  // namespace
