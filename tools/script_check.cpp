@@ -132,6 +132,13 @@ std::string shownText(std::string_view text) {
   return out + "\"";
 }
 
+// The scene the viewer carries out for a line: none for text, clear and faulty lines, and for
+// codes that do nothing.
+const Scene* sceneOfLine(std::string_view text) {
+  LineReading line = readLine(text);
+  return line.kind == LineKind::Code && !line.fault ? sceneFor(line.code) : nullptr;
+}
+
 class Checker {
  public:
   Checker(const ScriptTable& table, int last) : table_(table), last_(last) {}
@@ -205,11 +212,10 @@ class Checker {
     std::fprintf(out, "\npages: %zu, waiting at entries", chain.size());
     for (std::size_t index : chain) std::fprintf(out, " %d", waits_[index].position);
     std::fprintf(out, "\nanimated scene: ");
-    LineReading animation = readLine(table_[paging::kAnimationLine]);
-    if (animation.kind == LineKind::Code && !animation.fault && sceneFor(animation.code) &&
-        sceneFor(animation.code)->kind == SceneKind::Animation)
+    const Scene* animation = sceneOfLine(table_[paging::kAnimationLine]);
+    if (animation && animation->kind == SceneKind::Animation)
       std::fprintf(out, "code %d at entry %d, the page after it at %d, as the viewer expects\n",
-                   animation.code, paging::kAnimationLine, paging::kAfterAnimation);
+                   animation->code, paging::kAnimationLine, paging::kAfterAnimation);
     else
       std::fprintf(out, "none at entry %d\n", paging::kAnimationLine);
     std::fprintf(out, "the introduction ends at %s\n", ending(chain).c_str());
@@ -333,12 +339,11 @@ class Checker {
     if (run.end.kind == ProgramEnd::Kind::Fatal)
       return "a fatal error at entry " + std::to_string(run.position);
     if (run.end.kind != ProgramEnd::Kind::HandOver) return "an end of the program";
-    LineReading line = run.position >= 0 && run.position <= kLastEntry
-                           ? readLine(table_[static_cast<std::size_t>(run.position)])
-                           : LineReading{};
-    const Scene* scene = line.fault ? nullptr : sceneFor(line.code);
-    if (line.kind == LineKind::Code && scene && scene->kind == SceneKind::End)
-      return "code " + std::to_string(line.code) + " at entry " + std::to_string(run.position);
+    const Scene* scene = run.position >= 0 && run.position <= kLastEntry
+                             ? sceneOfLine(table_[static_cast<std::size_t>(run.position)])
+                             : nullptr;
+    if (scene && scene->kind == SceneKind::End)
+      return "code " + std::to_string(scene->code) + " at entry " + std::to_string(run.position);
     return "a page reaching entry " + std::to_string(run.position) + " (no code 7 before entry " +
            std::to_string(paging::kEndOfIntroduction) + ")";
   }

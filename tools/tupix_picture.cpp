@@ -14,6 +14,7 @@
 #include "host/output_file.h"
 #include "host/png.h"
 #include "machine/cga.h"
+#include "machine/dos.h"
 #include "machine/render.h"
 #include "picture_convert.h"
 #include "picture_options.h"
@@ -33,14 +34,9 @@ struct Target {
 };
 
 std::optional<Target> findTarget(const std::string& name) {
-  auto upper = [](std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), ::toupper);
-    return out;
-  };
   for (const PictureFileSlot& slot : kPictureFiles) {
     const Scene* scene = sceneShowing(slot.name);
-    if (!scene || upper(slot.name) != upper(name)) continue;
+    if (!scene || !sameDosName(slot.name, name)) continue;
     return Target{slot.name,
                   slot.capacity,
                   kFourColourWidth - scene->x,
@@ -49,10 +45,6 @@ std::optional<Target> findTarget(const std::string& name) {
                   scene->background};
   }
   return std::nullopt;
-}
-
-std::uint8_t colourSelect(int palette, int background) {
-  return Cga::colourSelectFor(background, palette != 0);
 }
 
 int run(int argc, char** argv) {
@@ -70,8 +62,8 @@ int run(int argc, char** argv) {
     }
   }
   const std::optional<int> palette = options->palette, background = options->background;
-  std::uint8_t select = colourSelect(palette.value_or(target ? target->palette : 1),
-                                     background.value_or(target ? target->background : 0));
+  std::uint8_t select = Cga::colourSelectFor(background.value_or(target ? target->background : 0),
+                                             palette.value_or(target ? target->palette : 1) != 0);
   std::array<std::uint32_t, 4> colours;
   for (int v = 0; v < 4; ++v) colours[v] = kCgaColours[graphicsColour(select, v)];
 

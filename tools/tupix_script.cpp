@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "host/headless/headless_host.h"
 #include "host/key_names.h"
 #include "host/recorder.h"
+#include "machine/dos.h"
 #include "script_check.h"
 #include "script_options.h"
 
@@ -37,10 +37,8 @@ int renderPages(const std::filesystem::path& script, const std::filesystem::path
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(source, ignored)) {
     std::string name = entry.path().filename().string();
-    bool isData = name.size() == 4 && std::toupper(name[0]) == 'D' &&
-                  std::toupper(name[1]) == 'A' && std::toupper(name[2]) == 'T' &&
-                  std::toupper(name[3]) == 'A';
-    if (!isData) std::filesystem::create_symlink(entry.path(), folder / name, ignored);
+    if (!sameDosName(name, "DATA"))
+      std::filesystem::create_symlink(entry.path(), folder / name, ignored);
   }
   std::filesystem::create_symlink(std::filesystem::absolute(script), folder / "DATA");
 

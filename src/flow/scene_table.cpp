@@ -1,6 +1,22 @@
 #include "flow/scene_table.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace tupix {
+
+namespace {
+
+// A scene's pictures are files the courseware loads: its frames follow its first one there.
+constexpr bool framesListed(const Scene& scene) {
+  if (scene.frames == 0) return true;
+  const PictureFileSlot* first = pictureFileSlot(scene.picture);
+  return first && (first - kPictureFiles.data()) + scene.frames <=
+                      static_cast<std::ptrdiff_t>(kPictureFiles.size());
+}
+static_assert(std::all_of(kScenes.begin(), kScenes.end(), framesListed));
+
+}  // namespace
 
 const Scene* sceneFor(int code) {
   for (const Scene& scene : kScenes)

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <fstream>
 #include <string_view>
+
+#include "machine/dos.h"
 
 namespace tupix {
 
@@ -31,10 +31,7 @@ bool looksNative(const std::filesystem::path& path) {
 }
 
 bool isOwnDosFile(const std::filesystem::path& file) {
-  std::string name = file.filename().string();
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return name == ModulePolicy::kOwnDosFile;
+  return sameDosName(file.filename().string(), ModulePolicy::kOwnDosFile);
 }
 
 }  // namespace

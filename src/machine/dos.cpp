@@ -14,19 +14,19 @@ char upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
-}
-
 bool isRegularFile(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
 }
 
 }  // namespace
+
+bool sameDosName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return true;
+}
 
 DosName parseDosName(std::string_view text) {
   DosName result;
@@ -113,7 +113,7 @@ std::optional<std::filesystem::path> Dos::find(std::string_view name) const {
   std::vector<std::filesystem::path> matches;
   for (const auto& entry : std::filesystem::directory_iterator(directory_, error)) {
     std::string entryName = entry.path().filename().string();
-    if (sameIgnoringCase(entryName, name) && isRegularFile(entry.path()))
+    if (sameDosName(entryName, name) && isRegularFile(entry.path()))
       matches.push_back(entry.path());
   }
   if (matches.empty()) return std::nullopt;

@@ -23,6 +23,9 @@ struct DosName {
 };
 DosName parseDosName(std::string_view text);
 
+// Whether two file names are the same to DOS, which ignores the letter case of A-Z.
+bool sameDosName(std::string_view a, std::string_view b);
+
 // What a program file holds, as far as DOS's loader is concerned.
 struct ProgramFile {
   enum class Kind { DosExe, Other };

@@ -75,7 +75,11 @@ inline constexpr std::array<PictureFileSlot, 11> kPictureFiles = {{
 }};
 
 // The slot of a file of kPictureFiles, by its name as written there; nothing for another name.
-const PictureFileSlot* pictureFileSlot(std::string_view name);
+constexpr const PictureFileSlot* pictureFileSlot(std::string_view name) {
+  for (const PictureFileSlot& slot : kPictureFiles)
+    if (slot.name == name) return &slot;
+  return nullptr;
+}
 
 // The eleven pictures, a buffer for each file of kPictureFiles.
 class Pictures {
@@ -85,8 +89,6 @@ class Pictures {
   // The buffer of a file of kPictureFiles, by its name as written there.
   ImageBuffer& file(std::string_view name);
   const ImageBuffer& file(std::string_view name) const;
-  // Frame k (1-8) of the animation.
-  const ImageBuffer& frame(int k) const { return buffers_[static_cast<std::size_t>(k - 1)]; }
 
  private:
   std::vector<ImageBuffer> buffers_;

@@ -25,7 +25,8 @@ TEST(PictureLoading, AllElevenWhateverTheirLetterCase) {
   EXPECT_EQ(end.kind, ProgramEnd::Kind::Idle);  // on to the script and its directions
   const Pictures& pictures = run.cw.pictures;
   for (int k = 1; k <= 8; ++k)
-    EXPECT_EQ(pictures.frame(k).name(), "B" + std::to_string(k) + ".DAT");
+    EXPECT_EQ(pictures.file("B" + std::to_string(k) + ".DAT").name(),
+              "B" + std::to_string(k) + ".DAT");
   EXPECT_EQ(pictures.file("SPACE.dat").name(), "SPACE.dat");
   EXPECT_EQ(pictures.file("CART.DAT").name(), "CART.DAT");
   EXPECT_EQ(pictures.file("THIM2.B").name(), "THIM2.B");
