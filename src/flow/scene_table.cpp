@@ -10,9 +10,10 @@ namespace {
 // A scene's pictures are files the courseware loads: its frames follow its first one there.
 constexpr bool framesListed(const Scene& scene) {
   if (scene.frames == 0) return true;
-  const PictureFileSlot* first = pictureFileSlot(scene.picture);
-  return first && (first - kPictureFiles.data()) + scene.frames <=
-                      static_cast<std::ptrdiff_t>(kPictureFiles.size());
+  for (std::size_t i = 0; i < kPictureFiles.size(); ++i)
+    if (kPictureFiles[i].name == scene.picture)
+      return i + static_cast<std::size_t>(scene.frames) <= kPictureFiles.size();
+  return false;
 }
 static_assert(std::all_of(kScenes.begin(), kScenes.end(), framesListed));
 

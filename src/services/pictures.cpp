@@ -194,6 +194,12 @@ void loadPicture(Machine& machine, std::string_view fileName, ImageBuffer& buffe
   buffer.setName(std::string(fileName));
 }
 
+const PictureFileSlot* pictureFileSlot(std::string_view name) {
+  for (const PictureFileSlot& slot : kPictureFiles)
+    if (slot.name == name) return &slot;
+  return nullptr;
+}
+
 Pictures::Pictures() {
   buffers_.reserve(kPictureFiles.size());
   for (const PictureFileSlot& slot : kPictureFiles) buffers_.emplace_back(slot.capacity);

@@ -75,11 +75,7 @@ inline constexpr std::array<PictureFileSlot, 11> kPictureFiles = {{
 }};
 
 // The slot of a file of kPictureFiles, by its name as written there; nothing for another name.
-constexpr const PictureFileSlot* pictureFileSlot(std::string_view name) {
-  for (const PictureFileSlot& slot : kPictureFiles)
-    if (slot.name == name) return &slot;
-  return nullptr;
-}
+const PictureFileSlot* pictureFileSlot(std::string_view name);
 
 // The eleven pictures, a buffer for each file of kPictureFiles.
 class Pictures {
