@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <random>
@@ -18,6 +17,7 @@
 #include "flow/script.h"
 #include "host/headless/headless_host.h"
 #include "host/key_names.h"
+#include "host/output_file.h"
 #include "host/recorder.h"
 #include "services/picture_file.h"
 
@@ -36,19 +36,26 @@ constexpr std::size_t kMostWaits = 4 * Courseware::kScriptEntries;
 
 // A courseware folder of its own for the runs: the script, and the eleven pictures as stand-ins
 // of one row, which every scene can draw; what a script does does not depend on them.
+// `error` says why it could not be made.
 class ScratchFolder {
  public:
-  explicit ScratchFolder(std::string_view script) {
+  ScratchFolder(std::string_view script, std::string& error) {
+    std::error_code problem;
+    fs::path temp = fs::temp_directory_path(problem);
     std::random_device random;
-    path_ = fs::temp_directory_path() / ("tupix-script-check-" + std::to_string(random()));
-    fs::create_directories(path_);
-    write("DATA", script);
+    path_ =
+        (problem ? fs::path("/tmp") : temp) / ("tupix-script-check-" + std::to_string(random()));
+    if (!fs::create_directories(path_, problem)) {
+      error = "cannot make " + path_.string() + ": " + problem.message();
+      return;
+    }
     PixelImage pixel{4, 1, {0, 0, 0, 0}};
     std::vector<std::uint8_t> picture = encodePictureFile(encodeImage(pixel));
+    if (!write("DATA", script.data(), script.size(), error)) return;
     for (const PictureFileSlot& slot : kPictureFiles)
-      write(slot.name,
-            std::string_view(reinterpret_cast<const char*>(picture.data()), picture.size()));
-    write("NUMO.EXE", "the module the introduction hands over to\n");
+      if (!write(slot.name, picture.data(), picture.size(), error)) return;
+    const std::string_view module = "the module the introduction hands over to\n";
+    write("NUMO.EXE", module.data(), module.size(), error);
   }
   ~ScratchFolder() {
     std::error_code ignored;
@@ -60,9 +67,8 @@ class ScratchFolder {
   const fs::path& path() const { return path_; }
 
  private:
-  void write(std::string_view name, std::string_view bytes) {
-    std::ofstream out(path_ / name, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bool write(std::string_view name, const void* data, std::size_t size, std::string& error) {
+    return writeWholeFile(path_ / name, data, size, error);
   }
 
   fs::path path_;
@@ -234,7 +240,7 @@ class Checker {
     for (const auto& finding : findings_) std::fprintf(out, "  %s\n", finding.second.c_str());
   }
 
-  ScriptCheck result() const { return {startedUp_, plusChain().size(), findings_.size()}; }
+  ScriptCheck result() const { return {startedUp_, plusChain().size(), findings_.size(), {}}; }
 
  private:
   // What the last key of `next` did, from the wait `from`.
@@ -392,7 +398,13 @@ ScriptCheck checkScript(std::string_view bytes, std::FILE* out) {
 
   Checker checker(table, last);
   {
-    ScratchFolder folder(bytes);
+    std::string error;
+    ScratchFolder folder(bytes, error);
+    if (!error.empty()) {
+      ScriptCheck failed;
+      failed.error = error;
+      return failed;
+    }
     checker.explore(folder.path());
   }
   checker.report(out, loadError);

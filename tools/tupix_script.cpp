@@ -85,6 +85,10 @@ int run(int argc, char** argv) {
     return 2;
   }
   ScriptCheck check = checkScript(bytes, stdout);
+  if (!check.error.empty()) {
+    std::fprintf(stderr, "tupix-script: %s\n", check.error.c_str());
+    return 2;
+  }
   status = check.findings == 0 ? 0 : 1;
   if (pagesFolder) {
     int rendered = renderPages(*file, *pagesFolder, check.pages);

@@ -2,16 +2,14 @@
 //   make_pictures OUT_DIR [--preview DIR]
 // With --preview it also writes PNGs of the pictures as their scenes show them, to look at
 // while drawing; `tupix-script --pages` shows the pages themselves.
-#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "flow/scene_table.h"
+#include "host/output_file.h"
 #include "pictures.h"
 #include "preview.h"
 
@@ -19,13 +17,6 @@ namespace {
 
 using namespace tupix::demo;
 namespace fs = std::filesystem;
-
-bool writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
 
 // The drawing that makes each picture file; frame k of the animation is drawn by k.
 Canvas drawPicture(std::string_view file) {
@@ -73,9 +64,10 @@ int main(int argc, char** argv) {
   fs::create_directories(out, problem);
 
   for (const tupix::PictureFileSlot& slot : tupix::kPictureFiles) {
-    fs::path path = out / slot.name;
-    if (!writeFile(path, pictureFile(drawPicture(slot.name)))) {
-      std::fprintf(stderr, "make_pictures: cannot write %s\n", path.c_str());
+    std::vector<std::uint8_t> file = pictureFile(drawPicture(slot.name));
+    std::string error;
+    if (!tupix::writeWholeFile(out / slot.name, file.data(), file.size(), error)) {
+      std::fprintf(stderr, "make_pictures: %s\n", error.c_str());
       return 1;
     }
   }

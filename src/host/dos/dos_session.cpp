@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "host/dos/guard_program.h"
+#include "host/output_file.h"
 
 namespace tupix {
 
@@ -22,13 +23,6 @@ bool mountable(const std::string& path) {
   for (unsigned char c : path)
     if (!std::isalnum(c) && c != '/' && c != '.' && c != '_' && c != '-' && c != '+') return false;
   return !path.empty();
-}
-
-bool writeFile(const std::filesystem::path& path, const void* data, std::size_t size) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  out.close();
-  return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -59,8 +53,10 @@ std::unique_ptr<DosSession> DosSession::prepare(const std::filesystem::path& tem
   }
   std::unique_ptr<DosSession> session(new DosSession(pattern));
   std::string text = batch();
-  if (!writeFile(session->folder_ / kGuardFile, kGuardProgram.data(), kGuardProgram.size()) ||
-      !writeFile(session->folder_ / kBatchFile, text.data(), text.size())) {
+  std::string reason;
+  if (!writeWholeFile(session->folder_ / kGuardFile, kGuardProgram.data(), kGuardProgram.size(),
+                      reason) ||
+      !writeWholeFile(session->folder_ / kBatchFile, text.data(), text.size(), reason)) {
     error = "cannot write the DOS session's files in " + session->folder_.string();
     return nullptr;
   }
