@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -64,6 +66,15 @@ int main(int argc, char** argv) {
   const char* searchPath = std::getenv("PATH");
   ModulePolicy modules(searchPath ? searchPath : "");
   ProgramEnd end;
+  // Set when the window system went away under the window: a thread of the window may be
+  // inside one of its calls for good, so the process leaves with _exit, without the atexit
+  // handlers of the libraries behind the window, which would call into it again.
+  bool windowAbandoned = false;
+  auto leave = [&](int status) {
+    if (!windowAbandoned) return status;
+    std::fflush(nullptr);
+    ::_exit(status);
+  };
   if (options->video == Options::Video::None) {
     HeadlessHost host(options->keys, options->idleLimit, recorder, std::move(modules));
     host.endOn(endRequest);
@@ -77,17 +88,19 @@ int main(int argc, char** argv) {
     host->endOn(endRequest);
     end = run(*host);
     // The window closes here, before a module takes over the process.
+    windowAbandoned = !host->close();
   }
   recorder.close();
   if (end.kind != ProgramEnd::Kind::HandOver)
-    return end.status == 0 && recorder.failed() ? kOutputLost : end.status;
+    return leave(end.status == 0 && recorder.failed() ? kOutputLost : end.status);
   if (end.module == ModuleKind::DosProgram) {
     // DOSBox runs the module as a child: this program is still here when the module hands
     // over to TUPIX.EXE, which is this program again.
     DosRunEnd dos = runDosModule(end.emulator, end.modulePath.filename().string(),
                                  signals.startMask(), endRequest);
     if (!dos.problem.empty()) std::fprintf(stderr, "tupix: %s\n", dos.problem.c_str());
-    if (dos.endRequested || dos.outcome.kind != DosOutcome::Kind::HandedBack) return dos.status;
+    if (dos.endRequested || dos.outcome.kind != DosOutcome::Kind::HandedBack)
+      return leave(dos.status);
     end.module = ModuleKind::ThisProgram;
   }
   signals.release();  // the next program starts with the signal mask this program was given
@@ -95,5 +108,5 @@ int main(int argc, char** argv) {
                             ? restartThisProgram(restartArguments(*options))
                             : startModule(end, arguments);
   std::fprintf(stderr, "tupix: %s\n", failure.c_str());
-  return 1;
+  return leave(1);
 }

@@ -223,22 +223,13 @@ TEST_F(WindowEnd, TheDisplayGoingAwayEndsTheRunWithItsOwnStatusAndOneLine) {
   }
 }
 
-// The registers that hold a call's first two arguments, for gdb.
-#if defined(__x86_64__)
-constexpr const char* kArguments = "$rdi, $rsi";
-#elif defined(__aarch64__)
-constexpr const char* kArguments = "$x0, $x1";
-#else
-constexpr const char* kArguments = nullptr;
-#endif
-
 // The moment that a flag, read when the next event comes, would miss: the program has found
-// nothing to do and is about to sleep without a deadline. A debugger stops it right there:
-// at the system call of a wait without a deadline, once nothing is ready to end that call at
-// once (in the window's case).
+// nothing to do and is about to sleep without a deadline. A debugger stops it right there: in
+// the window's case at the wait on the window's condition without a deadline (made by the
+// program's thread, the first; the window's own thread sleeps elsewhere), with nothing found
+// to do and the lock still held, so the signal's wake-up can only come after it.
 TEST_F(WindowEnd, ASignalAsTheProgramFallsAsleepIsNotLost) {
   if (!harness::onPath("gdb")) GTEST_SKIP() << "gdb is not installed";
-  if (!kArguments) GTEST_SKIP() << "no registers known for this processor";
   std::unique_ptr<harness::VirtualDisplay> display = startDisplay();
   ASSERT_TRUE(display);
   struct Case {
@@ -247,28 +238,16 @@ TEST_F(WindowEnd, ASignalAsTheProgramFallsAsleepIsNotLost) {
     std::string stop;     // gdb's way to the moment
     std::string reached;  // what gdb says there
   };
-  const std::string sleeps = std::string(
-                                 "break X11EventWait::wait if timeoutMs == -1\n"
-                                 "run\n"
-                                 "delete\n"
-                                 "break poll thread 1\n"
-                                 "continue\n"
-                                 // Where the sanitizers' poll has its debugging information,
-                                 // C's rules call it with the registers as they are.
-                                 "set language c\n"
-                                 "while 1\n"
-                                 "  disable 2\n"
-                                 "  set $ready = (int)__poll(") +
-                             kArguments +
-                             ", 0)\n"
-                             "  enable 2\n"
-                             "  if $ready == 0\n"
-                             "    loop_break\n"
-                             "  end\n"
-                             "  continue\n"
-                             "end\n";
+  // The first look for the window's events comes after the window is open, whose start waits
+  // on a condition too.
+  const std::string sleeps =
+      "break WindowThread::waitForEvents\n"
+      "run\n"
+      "delete\n"
+      "break pthread_cond_wait thread 1\n"
+      "continue\n";
   for (const Case& c :
-       {Case{"window", {"--scale=1"}, sleeps, "hit Breakpoint 2"},  // 2.N where poll is wrapped
+       {Case{"window", {"--scale=1"}, sleeps, "hit Breakpoint 2"},  // 2.N where it is wrapped
         Case{"headless", {"--video=none"}, "break HeadlessHost::idle\nrun\n", "Breakpoint 1,"}}) {
     TempDir dir;
     harness::writeCourseware(dir);

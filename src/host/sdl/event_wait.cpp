@@ -15,7 +15,8 @@ class SdlEventWait : public EventWait {
   SdlEventWait() : wakeType_(SDL_RegisterEvents(1)) {}
 
   void wait(int timeoutMs) override {
-    // The events stay queued for the host to pump.
+    // The events stay queued for the window's thread to pump; it passes on only those the
+    // host knows, so the wake-ups stay behind.
     SDL_WaitEventTimeout(nullptr, timeoutMs);
   }
 
@@ -32,10 +33,11 @@ class SdlEventWait : public EventWait {
 
 }  // namespace
 
-std::unique_ptr<EventWait> EventWait::forWindow(SDL_Window* window) {
+std::unique_ptr<EventWait> EventWait::forWindow(SDL_Window* window, LossHandler onLoss) {
 #if TUPIX_X11
-  if (std::unique_ptr<EventWait> x11 = openX11EventWait(window)) return x11;
+  if (std::unique_ptr<EventWait> x11 = openX11EventWait(window, onLoss)) return x11;
 #endif
+  (void)onLoss;
   return std::make_unique<SdlEventWait>();
 }
 

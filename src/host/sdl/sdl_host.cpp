@@ -11,7 +11,6 @@
 
 #include "host/fatal_echo.h"
 #include "host/png.h"
-#include "host/sdl/quiet_stderr.h"
 #include "host/sdl/sdl_keys.h"
 #include "machine/program_end.h"
 
@@ -28,66 +27,41 @@ constexpr int kDisplayLost = 3;
 
 std::unique_ptr<SdlHost> SdlHost::open(Settings settings, Recorder& recorder, ModulePolicy modules,
                                        std::string& error) {
-  {
-    QuietStderr quiet;
-    // The program takes its signals itself (SignalWatch).
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      error = std::string("no display for the window (") + SDL_GetError() + ")";
-      return nullptr;
-    }
-  }
-  // Where no display answers, SDL falls back on drivers that draw into memory: a window
-  // nobody can see.
-  std::string driver = SDL_GetCurrentVideoDriver();
-  if (driver == "offscreen" || driver == "dummy") {
-    SDL_Quit();
-    error = "no display for the window";
-    return nullptr;
-  }
-  std::unique_ptr<WindowDisplay> display =
-      WindowDisplay::open(settings.scale, settings.fullscreen, error);
-  if (!display) {
-    SDL_Quit();
-    return nullptr;
-  }
+  std::unique_ptr<WindowThread> window =
+      WindowThread::open(settings.scale, settings.fullscreen, error);
+  if (!window) return nullptr;
   return std::unique_ptr<SdlHost>(
-      new SdlHost(std::move(settings), recorder, std::move(modules), std::move(display)));
+      new SdlHost(std::move(settings), recorder, std::move(modules), std::move(window)));
 }
 
 SdlHost::SdlHost(Settings settings, Recorder& recorder, ModulePolicy modules,
-                 std::unique_ptr<WindowDisplay> display)
+                 std::unique_ptr<WindowThread> window)
     : settings_(std::move(settings)),
       recorder_(recorder),
       modules_(std::move(modules)),
-      display_(std::move(display)),
-      events_(EventWait::forWindow(display_->window())),
+      window_(std::move(window)),
       audio_(clock_),
       script_(settings_.keys),
-      pacer_(std::chrono::nanoseconds(1000000000 / display_->refreshRate())) {
-  // The PC has no mouse: its movements need not wake a waiting program.
-  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
-    SDL_EventState(type, SDL_IGNORE);
-  events_->guarded([] { SDL_StartTextInput(); });
+      pacer_(std::chrono::nanoseconds(1000000000 / window_->refreshRate())) {}
+
+bool SdlHost::close() {
+  if (closed_) return true;
+  closed_ = true;
+  if (endRequest_) endRequest_->setWake(nullptr);
+  // The sound first: its device belongs to SDL, which the window's thread ends.
+  audio_.close();
+  bool closed = WindowThread::close(std::move(window_));
+  if (fatal_) repeatFatalReport(*fatal_);
+  return closed;
 }
 
 SdlHost::~SdlHost() {
-  if (endRequest_) endRequest_->setWake(nullptr);
-  audio_.close();
-  if (events_->lost()) {
-    // Nothing may touch the window system any more: the window stays as it is until the end.
-    (void)display_.release();
-    (void)events_.release();
-  } else {
-    display_.reset();
-    SDL_Quit();
-  }
-  if (fatal_) repeatFatalReport(*fatal_);
+  close();
 }
 
 void SdlHost::endOn(EndRequest& request) {
   endRequest_ = &request;
-  request.setWake([this] { events_->wake(); });
+  request.setWake([this] { window_->wake(); });
 }
 
 void SdlHost::start(const Cga& display) {
@@ -97,7 +71,7 @@ void SdlHost::start(const Cga& display) {
   });
   if (settings_.mute) {
     audio_.setMuted(true);
-    events_->guarded([this] { display_->setTitle("tupix (sound off)"); });
+    window_->setTitle("tupix (sound off)");
   } else {
     openSound();
   }
@@ -149,30 +123,20 @@ void SdlHost::ended(const Cga& cga, const ProgramEnd& end) {
 }
 
 void SdlHost::pump(KeyboardBuffer& keys) {
-  SDL_Event event;
-  events_->guarded([&] {
-    while (!events_->lost() && SDL_PollEvent(&event)) handle(event, keys);
-  });
+  for (const SDL_Event& event : window_->takeEvents()) handle(event, keys);
 }
 
 void SdlHost::wait(KeyboardBuffer& keys, Time deadline) {
-  int timeout = -1;
-  if (deadline != kNoDeadline) {
-    auto remaining = deadline - Clock::now();
-    if (remaining <= Clock::duration::zero()) return;
-    // Whole milliseconds, rounded up: never wake before the deadline.
-    auto millis = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
-    timeout = static_cast<int>(std::min<decltype(millis)>(millis, INT_MAX));
-  }
-  events_->guarded([&] { events_->wait(timeout); });
+  if (deadline != kNoDeadline && deadline <= Clock::now()) return;
+  window_->waitForEvents(deadline);
   pump(keys);
 }
 
 void SdlHost::endIfAsked() {
   if (endThrown_) return;
   int status = 0;
-  if (events_->lost()) {
-    warn(events_->lostReason());
+  if (window_->lost()) {
+    warn(window_->lostReason());
     status = kDisplayLost;
   } else if (!quitAsked_ && !(endRequest_ && endRequest_->requested())) {
     return;
@@ -188,7 +152,6 @@ void SdlHost::handle(const SDL_Event& event, KeyboardBuffer& keys) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) quitAsked_ = true;
-      display_->windowChanged();
       pacer_.windowChanged();
       break;
     case SDL_AUDIODEVICEREMOVED:
@@ -199,7 +162,6 @@ void SdlHost::handle(const SDL_Event& event, KeyboardBuffer& keys) {
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      display_->windowChanged();
       pacer_.windowChanged();
       break;
     case SDL_KEYDOWN:
@@ -220,7 +182,7 @@ void SdlHost::type(KeyboardBuffer& keys, const Typed& typed) {
   if (typeInto(keys, typed) > 0) audio_.beep();  // the BIOS refuses a 16th keystroke
   switch (typed.action) {
     case HostAction::ToggleFullscreen:
-      events_->guarded([this] { display_->toggleFullscreen(); });
+      window_->toggleFullscreen();
       pacer_.windowChanged();
       break;
     case HostAction::Screenshot:
@@ -251,11 +213,12 @@ SdlHost::Time SdlHost::presentationDue(Time limit) {
 }
 
 void SdlHost::presentIfDue(Time limit) {
-  if (events_->lost()) return;
+  if (window_->lost()) return;
   Time time = Clock::now();
   const Frame* frame = pacer_.frameDue(time, limit);
   if (!frame) return;
-  events_->guarded([&] { display_->show(*frame); });
+  // The window's thread draws it; what the program pays is the rendering and the hand-over.
+  window_->show(*frame);
   pacer_.shown(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - time));
 }
 
@@ -263,7 +226,7 @@ void SdlHost::toggleMute() {
   bool mute = !audio_.muted();
   audio_.setMuted(mute);
   if (!mute && !audio_.isOpen() && !soundFailed_) openSound();
-  events_->guarded([&] { display_->setTitle(mute ? "tupix (sound off)" : "tupix"); });
+  window_->setTitle(mute ? "tupix (sound off)" : "tupix");
 }
 
 void SdlHost::screenshot() {

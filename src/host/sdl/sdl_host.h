@@ -17,8 +17,7 @@
 #include "host/recorder.h"
 #include "host/screen_pacer.h"
 #include "host/sdl/audio_output.h"
-#include "host/sdl/event_wait.h"
-#include "host/sdl/window_display.h"
+#include "host/sdl/window_thread.h"
 #include "machine/host.h"
 #include "machine/render.h"
 
@@ -27,8 +26,9 @@ union SDL_Event;
 namespace tupix {
 
 // The PC as users meet it: the display in a window, the keyboard, the speaker on the sound
-// card, and the real clock. Waiting sleeps on the window's events until the next moment that
-// matters, so a program polling an empty keyboard costs next to nothing.
+// card, and the real clock. Waiting sleeps until the window has events or the next moment that
+// matters, so a program polling an empty keyboard costs next to nothing. The window itself
+// lives on a thread of its own (WindowThread): the program's thread never calls into it.
 class SdlHost : public Host {
  public:
   struct Settings {
@@ -41,6 +41,11 @@ class SdlHost : public Host {
   // Opens the window. Nullptr, with the reason, when there is no display to open it on.
   static std::unique_ptr<SdlHost> open(Settings settings, Recorder& recorder, ModulePolicy modules,
                                        std::string& error);
+  // Closes the sound and the window once the run is over, and repeats a fatal report on
+  // standard error. False when the window system went away under the window (during the run
+  // or while it closed): the window's thread is then left where it is, and the process must
+  // leave with _exit, calling nothing more of the window system.
+  bool close();
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -64,7 +69,7 @@ class SdlHost : public Host {
   using Time = RealClock::Time;
 
   SdlHost(Settings settings, Recorder& recorder, ModulePolicy modules,
-          std::unique_ptr<WindowDisplay> display);
+          std::unique_ptr<WindowThread> window);
 
   void pump(KeyboardBuffer& keys);
   void handle(const SDL_Event& event, KeyboardBuffer& keys);
@@ -73,7 +78,7 @@ class SdlHost : public Host {
   // when one was typed.
   bool typeFromList(KeyboardBuffer& keys, bool atPoll);
   Time nextListKey() const;
-  // Sleeps until `deadline` or the next event, and handles the events.
+  // Sleeps until `deadline`, the next event or a wake-up, and handles the events.
   void wait(KeyboardBuffer& keys, Time deadline);
   void endIfAsked();
   // Shows the screen when the pacer says a frame is due, unless it would not be done by
@@ -89,8 +94,7 @@ class SdlHost : public Host {
   Recorder& recorder_;
   ModulePolicy modules_;
   RealClock clock_;
-  std::unique_ptr<WindowDisplay> display_;
-  std::unique_ptr<EventWait> events_;
+  std::unique_ptr<WindowThread> window_;
   EndRequest* endRequest_ = nullptr;
   LiveSound sound_;
   AudioOutput audio_;
@@ -100,6 +104,7 @@ class SdlHost : public Host {
   bool soundFailed_ = false;
   bool quitAsked_ = false;
   bool endThrown_ = false;
+  bool closed_ = false;
   std::optional<ProgramEnd> fatal_;  // repeated on standard error once the window is gone
 };
 
