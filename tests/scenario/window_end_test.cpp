@@ -5,8 +5,11 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <random>
+#include <sstream>
 #include <thread>
 
 #include "support/harness.h"
@@ -184,6 +187,54 @@ TEST_F(WindowEnd, TheCloseButtonEndsTheRunAsExitDoesWheneverItIsPressed) {
   }
 }
 
+// Other work keeping every core of the machine busy for as long as this lives.
+class BusyCores {
+ public:
+  BusyCores() {
+    unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    for (unsigned k = 0; k < cores; ++k)
+      spinners_.emplace_back([this] {
+        while (!stop_.load(std::memory_order_relaxed)) {
+        }
+      });
+  }
+  ~BusyCores() {
+    stop_ = true;
+    for (std::thread& spinner : spinners_) spinner.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> spinners_;
+};
+
+// A close that comes while the program is busy drawing or handling something else, on a machine
+// that is itself busy, must not be dropped: the moment is random within the first two seconds of
+// the window, over many runs.
+TEST_F(WindowEnd, TheCloseButtonIsNeverLostOnABusyMachine) {
+  constexpr int kTries = 50;
+  std::unique_ptr<harness::VirtualDisplay> display = startDisplay();
+  ASSERT_TRUE(display);
+  std::random_device seeds;
+  unsigned seed = seeds();
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> moment(0, 2000);
+  BusyCores busy;
+  for (int k = 0; k < kTries; ++k) {
+    int after = moment(random);
+    std::string context = "try " + std::to_string(k + 1) + ", close " + std::to_string(after) +
+                          " ms after the window appeared (seed " + std::to_string(seed) + ")";
+    TempDir dir;
+    std::unique_ptr<Process> program = launch(*display, dir, false);
+    std::optional<std::uint64_t> window = display->findWindow("tupix", true, kPatience);
+    ASSERT_TRUE(window) << context;
+    std::this_thread::sleep_for(std::chrono::milliseconds(after));  // the moment, not a wait
+    EXPECT_TRUE(display->closeWindow(*window)) << context;
+    expectEnded(*program, dir, 0, context);
+    if (HasFatalFailure()) return;
+  }
+}
+
 TEST_F(WindowEnd, TheDisplayGoingAwayEndsTheRunWithItsOwnStatusAndOneLine) {
   enum class How { ServerEnds, ConnectionClosed, WindowDestroyed };
   struct Case {
@@ -220,6 +271,47 @@ TEST_F(WindowEnd, TheDisplayGoingAwayEndsTheRunWithItsOwnStatusAndOneLine) {
     std::string errors = readFile(dir.path() / ".stderr");
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << context << ": " << errors;
     EXPECT_EQ(errors.rfind("tupix: ", 0), 0u) << context << ": " << errors;
+  }
+}
+
+// Nothing defined leaves a C library's call by a C++ exception: when the display goes away, the
+// program ends from its own frames. A debugger shows the stack of every throw of the run.
+TEST_F(WindowEnd, NoExceptionCrossesTheWindowSystemsFramesWhenTheDisplayGoesAway) {
+  if (!harness::onPath("gdb")) GTEST_SKIP() << "gdb is not installed";
+  enum class How { ServerEnds, WindowDestroyed };
+  for (How how : {How::ServerEnds, How::WindowDestroyed}) {
+    const char* name = how == How::ServerEnds ? "the server ends" : "the window is destroyed";
+    std::unique_ptr<harness::VirtualDisplay> display = startDisplay();
+    ASSERT_TRUE(display);
+    TempDir dir;
+    harness::writeCourseware(dir);
+    dir.write("script.gdb",
+              "set pagination off\nset print thread-events off\n"
+              "catch throw\ncommands\n  backtrace\n  continue\nend\nrun\n");
+    Process gdb(dir.path(),
+                {"gdb", "-batch", "-nx", "-x", "script.gdb", "--args", TUPIX_BINARY, "--scale=1",
+                 "--dump=d", "--trace=t.txt"},
+                environment(*display));
+    ASSERT_TRUE(harness::eventually(
+        [&] { return std::filesystem::exists(dir.path() / "d/0001.txt"); }, kPatience))
+        << name;
+    std::optional<std::uint64_t> window = display->findWindow("tupix", true, kPatience);
+    ASSERT_TRUE(window) << name;
+    if (how == How::ServerEnds)
+      display->stop();
+    else
+      EXPECT_TRUE(display->destroyWindow(*window));
+    ASSERT_EQ(gdb.waitFor(kPatience), std::optional<int>(0)) << name;
+    std::string output = readFile(dir.path() / ".stdout") + readFile(dir.path() / ".stderr");
+    EXPECT_NE(output.find("exited with code 03"), std::string::npos) << name << ": " << output;
+    // The run's own end is thrown once, so the catchpoint is seen to work.
+    EXPECT_NE(output.find("exception thrown"), std::string::npos) << name << ": " << output;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("#", 0) != 0) continue;  // a frame of a backtrace
+      for (const char* library : {"libX11", "libxcb", "libSDL2", "libGL", "libEGL", "_dri.so"})
+        EXPECT_EQ(line.find(library), std::string::npos) << name << ": " << line << "\n" << output;
+    }
   }
 }
 
