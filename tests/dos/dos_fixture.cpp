@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -46,6 +47,7 @@ TupixRun::TupixRun(const std::filesystem::path& folder, std::vector<std::string>
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  std::fflush(nullptr);  // or the child writes out this process's pending output once more
   pid_ = ::fork();
   if (pid_ == 0) {
     ::setpgid(0, 0);

@@ -1,11 +1,18 @@
 // DOS modules of our own, assembled with nasm, run by the real DOSBox without a display.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 
 #include "dos/dos_fixture.h"
+#include "host/dos/dos_session.h"
 #include "support/harness.h"
 
 namespace tupix::dos {
@@ -152,6 +159,45 @@ TEST_F(DosModule, EndingTupixEndsDosboxFirst) {
   EXPECT_EQ(result.status, 0) << result.errors;
   EXPECT_TRUE(has("SAVED.TXT"));
   expectNothingLeft(run);
+}
+
+TEST_F(DosModule, KillingTupixEndsDosboxAndTheNextRunRemovesTheFolderLeft) {
+  module("waits_for_key");
+  // tupix started with SIGTERM ignored, as a job may be, passes that on to DOSBox.
+  for (auto terminate : {SIG_DFL, SIG_IGN}) {
+    const char* what = terminate == SIG_IGN ? "SIGTERM ignored" : "SIGTERM as usual";
+    SCOPED_TRACE(what);
+    fs::remove(folder() / "WAITING.TXT");
+    ::signal(SIGTERM, terminate);
+    TupixRun run(folder(), kToPracticeLab);
+    ::signal(SIGTERM, SIG_DFL);
+    ASSERT_TRUE(run.waitFor([&] { return has("WAITING.TXT") && !run.children().empty(); }));
+    // Readable once DOSBox has ended, all of its threads and their open files with it.
+    int dosbox = static_cast<int>(::syscall(SYS_pidfd_open, run.children().front(), 0));
+    if (dosbox < 0) GTEST_SKIP() << "needs pidfd_open (Linux 5.3)";
+    auto killed = std::chrono::steady_clock::now();
+    ::kill(run.pid(), SIGKILL);
+    pollfd end{dosbox, POLLIN, 0};
+    int bound = static_cast<int>(std::chrono::milliseconds(TupixRun::kBound).count());
+    int ready = 0;
+    while ((ready = ::poll(&end, 1, bound)) < 0 && errno == EINTR) {
+    }
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - killed);
+    ::close(dosbox);
+    if (ready != 1) ::kill(-run.pid(), SIGKILL);  // its process group, which DOSBox is still in
+    run.wait();
+    ASSERT_EQ(ready, 1) << "dosbox outlived tupix by " << TupixRun::kBound.count() << " s";
+    std::printf("[ measured ] %s: dosbox ended %lld ms after tupix was killed\n", what,
+                static_cast<long long>(took.count()));
+    // The killed run could not remove its folder; the next run does.
+    ASSERT_EQ(std::distance(fs::directory_iterator(run.temp()), fs::directory_iterator()), 1);
+    fs::path left = fs::directory_iterator(run.temp())->path();
+    std::string error;
+    std::unique_ptr<DosSession> next = DosSession::prepare(run.temp(), error);
+    ASSERT_TRUE(next) << error;
+    EXPECT_FALSE(fs::exists(left));
+  }
 }
 
 // Choosing Introduction where TUPIX.EXE is the DOS original starts this program again; no DOS

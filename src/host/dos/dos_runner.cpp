@@ -1,5 +1,7 @@
 #include "host/dos/dos_runner.h"
 
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,14 +18,33 @@ namespace {
 
 constexpr int kCannotStart = 127;
 
-// Starts the command as a child process; its pid, or -1.
-pid_t spawn(std::vector<std::string> command, const sigset_t& childMask) {
+// The signal that ends DOSBox: SIGTERM, which it takes as the request to close and ends within a
+// fraction of a second as at any other end, unless DOSBox would start with it blocked or
+// ignored, as this program may have been started; then SIGKILL.
+int endSignal(const sigset_t& childMask) {
+  struct sigaction current {};
+  if (::sigismember(&childMask, SIGTERM) == 1 ||
+      (::sigaction(SIGTERM, nullptr, &current) == 0 && current.sa_handler == SIG_IGN))
+    return SIGKILL;
+  return SIGTERM;
+}
+
+// Starts the command as a child process that is sent `deathSignal` when this program ends,
+// however it ends, and keeps `keptHandle` open; its pid, or -1.
+pid_t spawn(std::vector<std::string> command, const sigset_t& childMask, int deathSignal,
+            int keptHandle) {
   std::vector<char*> argv;
   for (std::string& argument : command) argv.push_back(argument.data());
   argv.push_back(nullptr);
   std::fflush(nullptr);
+  pid_t parent = ::getpid();
   pid_t child = ::fork();
   if (child == 0) {
+    // The signal comes when the thread that forked ends: main's thread, which ends only with the
+    // process. Had this program ended before the signal was asked for, the child already has
+    // another parent, and ends at once.
+    if (::prctl(PR_SET_PDEATHSIG, deathSignal) != 0 || ::getppid() != parent) ::_exit(kCannotStart);
+    ::fcntl(keptHandle, F_SETFD, 0);  // open across execve
     ::pthread_sigmask(SIG_SETMASK, &childMask, nullptr);
     ::execve(argv[0], argv.data(), environ);
     ::_exit(kCannotStart);
@@ -52,13 +73,15 @@ DosRunEnd runDosModule(const std::filesystem::path& emulator, const std::string&
     result.status = 1;
     return result;
   }
-  pid_t child = spawn(session->emulatorCommand(emulator, moduleFile), childMask);
+  int ending = endSignal(childMask);
+  pid_t child = spawn(session->emulatorCommand(emulator, moduleFile), childMask, ending,
+                      session->lockHandle());
   if (child < 0) {
     result.problem = std::string("cannot start ") + emulator.string() + ": " + std::strerror(errno);
     result.status = 1;
     return result;
   }
-  endRequest.setWake([child] { ::kill(child, SIGTERM); });
+  endRequest.setWake([child, ending] { ::kill(child, ending); });
   awaitEnd(child);
   endRequest.setWake({});  // from here on nothing signals the child
   int wait = 0;

@@ -20,7 +20,9 @@ struct DosRunEnd {
 
 // Runs the DOS program `moduleFile` of the current directory in `emulator` (DOSBox) as a child
 // of this program and waits for the session to end. The child starts with `childMask` as its
-// signal mask. A request to end this program ends DOSBox first.
+// signal mask. A request to end this program ends DOSBox first; DOSBox also ends when this
+// program is killed. To be called on main's thread: DOSBox is told of the end of the thread that
+// started it.
 DosRunEnd runDosModule(const std::filesystem::path& emulator, const std::string& moduleFile,
                        const sigset_t& childMask, EndRequest& endRequest);
 

@@ -22,9 +22,14 @@ struct DosOutcome {
 // with the guard program and the batch that runs the module. The courseware folder (the
 // current directory) is mounted as drive C: as it is, so whatever the module writes lands there
 // at once. The folder goes away with the session.
+//
+// A run that is killed cannot remove its folder; the next one does. The folder holds a lock file
+// that the session keeps locked (flock) as long as it lives, and DOSBox with it: a folder of ours
+// whose lock nobody holds is left over.
 class DosSession {
  public:
-  // Makes the folder in `tempRoot`; null, with the reason, when it cannot.
+  // Removes the folders left over in `tempRoot`, then makes this session's there; null, with the
+  // reason, when it cannot.
   static std::unique_ptr<DosSession> prepare(const std::filesystem::path& tempRoot,
                                              std::string& error);
   ~DosSession();
@@ -41,6 +46,9 @@ class DosSession {
   DosOutcome outcome() const;
 
   const std::filesystem::path& folder() const { return folder_; }
+  // The open, locked lock file (close-on-exec): DOSBox is to keep it open, so that the folder
+  // stays while DOSBox runs, whatever became of this program.
+  int lockHandle() const { return lock_; }
 
   // The batch file: the guard, drive C:, the module, and its exit status kept in a file, which
   // DOSBox's own exit status does not give (IF ERRORLEVEL n holds for every status of n and
@@ -48,9 +56,10 @@ class DosSession {
   static std::string batch();
 
  private:
-  explicit DosSession(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  DosSession(std::filesystem::path folder, int lock) : folder_(std::move(folder)), lock_(lock) {}
 
   std::filesystem::path folder_;
+  int lock_;
 };
 
 }  // namespace tupix
