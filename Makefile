@@ -11,13 +11,13 @@ PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev \
             libgtest-dev libgmock-dev libbenchmark-dev scdoc dpkg-dev
 # The page for web browsers is built with Emscripten (its linker runs on Node).
 WEB_PACKAGES := emscripten nodejs
-# The window tests run the program on a virtual X server, type with xdotool and capture with
-# ImageMagick; the browser tests drive headless Chromium from Debian's Python; the DOS module
-# tests assemble small modules with nasm and run them in DOSBox. Without these tools they are
-# skipped. The package's test renders the manual pages with man and checks the desktop entry
-# with desktop-file-validate.
-TEST_PACKAGES := xvfb xdotool imagemagick chromium python3 python3-websocket dosbox nasm man-db \
-                 desktop-file-utils $(WEB_PACKAGES)
+# The window tests run the program on a virtual X server, type with xdotool, capture with
+# ImageMagick and run it under valgrind's memcheck; the browser tests drive headless Chromium from
+# Debian's Python; the DOS module tests assemble small modules with nasm and run them in DOSBox.
+# Without these tools they are skipped. The package's test renders the manual pages with man and
+# checks the desktop entry with desktop-file-validate.
+TEST_PACKAGES := xvfb xdotool imagemagick valgrind chromium python3 python3-websocket dosbox nasm \
+                 man-db desktop-file-utils $(WEB_PACKAGES)
 PORT ?= 8000
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Where `make install` puts the program (DESTDIR=... stages it below another root).
