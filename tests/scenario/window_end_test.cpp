@@ -96,13 +96,13 @@ class WindowEnd : public ::testing::Test {
             [&] { return harness::blocksSignal(program.pid(), SIGTERM); }, kPatience));
         return std::nullopt;
       case Moment::WindowMade:
-        return display.findWindow("tupix", false, kPatience);
+        return display.findWindow("tupix", false, kPatience, program.pid());
       case Moment::FirstWait:
       case Moment::Music:
         EXPECT_TRUE(harness::eventually(
             [&] { return std::filesystem::exists(dir.path() / "d/0001.txt"); }, kPatience));
         std::this_thread::sleep_for(when.after);  // a moment of the tune, not a wait for it
-        return display.findWindow("tupix", true, kPatience);
+        return display.findWindow("tupix", true, kPatience, program.pid());
     }
     return std::nullopt;
   }

@@ -56,13 +56,13 @@ class WindowTest : public ::testing::Test {
     return harness::runTool(argv, environment());
   }
 
-  // The window's id, once it is on the screen.
-  std::string findWindow() const {
+  // The window's id, once it is on the screen: the one `program` made.
+  std::string findWindow(const Process& program) const {
     std::string id;
     harness::eventually(
         [&] {
-          harness::ToolResult found =
-              tool({"xdotool", "search", "--onlyvisible", "--name", "^tupix"});
+          harness::ToolResult found = tool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                            std::to_string(program.pid()), "--name", "^tupix"});
           if (found.status != 0 || found.output.empty()) return false;
           id = found.output.substr(0, found.output.find('\n'));
           return true;
@@ -121,7 +121,7 @@ TEST_F(WindowTest, ShowsWhatTheHeadlessRunDumpsAndTakesKeysFromTheKeyboard) {
   TempDir dir;
   harness::writeCourseware(dir);
   std::unique_ptr<Process> program = launch(dir, {"--scale=2", "--dump=d", "--trace=t.txt"});
-  std::string window = findWindow();
+  std::string window = findWindow(*program);
   ASSERT_FALSE(window.empty()) << readFile(dir.path() / ".stderr");
   ASSERT_TRUE(harness::eventually(
       [&] { return std::filesystem::exists(dir.path() / "d/0001.txt"); }, kPatience));
@@ -226,7 +226,7 @@ TEST_F(WindowTest, ClosingTheWindowOrASignalEndsTheProgramAsExitDoes) {
     TempDir dir;
     harness::writeCourseware(dir);
     std::unique_ptr<Process> program = launch(dir, {"--scale=1", "--dump=d", "--trace=t.txt"});
-    std::string window = findWindow();
+    std::string window = findWindow(*program);
     ASSERT_FALSE(window.empty()) << how;
     ASSERT_TRUE(harness::eventually(
         [&] { return std::filesystem::exists(dir.path() / "d/0001.txt"); }, kPatience));

@@ -1,5 +1,6 @@
 #include "support/x_session.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <png.h>
@@ -224,8 +225,30 @@ bool VirtualDisplay::disconnectClientOf(std::uint64_t window) const {
   return true;
 }
 
+namespace {
+
+// The process that says it made the window, or 0.
+pid_t ownerOf(Display* display, Window window) {
+  Atom property = XInternAtom(display, "_NET_WM_PID", True);
+  if (property == None) return 0;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  pid_t pid = 0;
+  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) == Success &&
+      data && format == 32 && count == 1)
+    pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+  if (data) XFree(data);
+  return pid;
+}
+
+}  // namespace
+
 std::optional<std::uint64_t> VirtualDisplay::findWindow(const std::string& prefix, bool shownOnly,
-                                                        std::chrono::milliseconds timeout) const {
+                                                        std::chrono::milliseconds timeout,
+                                                        pid_t owner) const {
   Connection connection(name_);
   if (!connection.display) return std::nullopt;
   Display* display = connection.display;
@@ -241,7 +264,9 @@ std::optional<std::uint64_t> VirtualDisplay::findWindow(const std::string& prefi
       if (shownOnly && attributes.map_state != IsViewable) continue;
       char* name = nullptr;
       if (XFetchName(display, children[i], &name) && name) {
-        if (std::strncmp(name, prefix.c_str(), prefix.size()) == 0) found = children[i];
+        if (std::strncmp(name, prefix.c_str(), prefix.size()) == 0 &&
+            (owner == 0 || ownerOf(display, children[i]) == owner))
+          found = children[i];
         XFree(name);
       }
     }

@@ -74,9 +74,10 @@ class VirtualDisplay {
   // Closes the connection of the client that made a window, as `xdotool windowkill` does.
   bool disconnectClientOf(std::uint64_t window) const;
   // The first top-level window whose name starts with `prefix`, once there is one: shown, or
-  // in any state. Nullopt after `timeout`.
+  // in any state; with `owner`, only one that process made (_NET_WM_PID), so that a window of
+  // another run on the same display is never taken for it. Nullopt after `timeout`.
   std::optional<std::uint64_t> findWindow(const std::string& prefix, bool shownOnly,
-                                          std::chrono::milliseconds timeout) const;
+                                          std::chrono::milliseconds timeout, pid_t owner = 0) const;
   // Ends the server now, under its clients.
   void stop();
 
