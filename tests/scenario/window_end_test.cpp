@@ -210,7 +210,9 @@ class BusyCores {
 
 // A close that comes while the program is busy drawing or handling something else, on a machine
 // that is itself busy, must not be dropped: the moment is random within the first two seconds of
-// the window, over many runs.
+// the window, over many runs. Another run's window of the same name stays on the display all the
+// while: a close meant for one window must reach that one (closes found by name alone went to
+// the older window and seemed lost).
 TEST_F(WindowEnd, TheCloseButtonIsNeverLostOnABusyMachine) {
   constexpr int kTries = 50;
   std::unique_ptr<harness::VirtualDisplay> display = startDisplay();
@@ -219,6 +221,11 @@ TEST_F(WindowEnd, TheCloseButtonIsNeverLostOnABusyMachine) {
   unsigned seed = seeds();
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> moment(0, 2000);
+  TempDir otherDir;
+  std::unique_ptr<Process> other = launch(*display, otherDir, false);
+  std::optional<std::uint64_t> otherWindow =
+      display->findWindow("tupix", true, kPatience, other->pid());
+  ASSERT_TRUE(otherWindow);
   BusyCores busy;
   for (int k = 0; k < kTries; ++k) {
     int after = moment(random);
@@ -226,13 +233,17 @@ TEST_F(WindowEnd, TheCloseButtonIsNeverLostOnABusyMachine) {
                           " ms after the window appeared (seed " + std::to_string(seed) + ")";
     TempDir dir;
     std::unique_ptr<Process> program = launch(*display, dir, false);
-    std::optional<std::uint64_t> window = display->findWindow("tupix", true, kPatience);
+    std::optional<std::uint64_t> window =
+        display->findWindow("tupix", true, kPatience, program->pid());
     ASSERT_TRUE(window) << context;
     std::this_thread::sleep_for(std::chrono::milliseconds(after));  // the moment, not a wait
     EXPECT_TRUE(display->closeWindow(*window)) << context;
     expectEnded(*program, dir, 0, context);
     if (HasFatalFailure()) return;
   }
+  EXPECT_EQ(other->waitFor(std::chrono::milliseconds(0)), std::nullopt);
+  EXPECT_TRUE(display->closeWindow(*otherWindow));
+  expectEnded(*other, otherDir, 0, "the other run");
 }
 
 TEST_F(WindowEnd, TheDisplayGoingAwayEndsTheRunWithItsOwnStatusAndOneLine) {

@@ -137,7 +137,8 @@ TEST_P(WindowMemcheck, EndsWithoutAMemoryError) {
     ASSERT_TRUE(
         harness::eventually([&] { return fs::exists(dir.path() / "d/0001.txt"); }, kPatience))
         << readFile(dir.path() / ".stderr");
-    std::optional<std::uint64_t> window = display->findWindow("tupix", true, kPatience);
+    std::optional<std::uint64_t> window =
+        display->findWindow("tupix", true, kPatience, program.pid());
     ASSERT_TRUE(window);
     switch (s.end) {
       case End::CloseButton:
