@@ -173,7 +173,10 @@ void WindowThread::serve(int scale, bool fullscreen) {
     openError_ = error;
     changed_.notify_all();
   }
-  if (!opened) return;
+  if (!opened) {
+    SDL_TLSCleanup();  // SDL keeps its error text per thread, and this one ends here
+    return;
+  }
   while (true) {
     std::vector<std::string> titles;
     int toggles = 0;
@@ -209,6 +212,7 @@ void WindowThread::serve(int scale, bool fullscreen) {
     display_.reset();
     SDL_Quit();
     wait_->release();
+    SDL_TLSCleanup();
   }
   std::lock_guard<std::mutex> lock(mutex_);
   state_ = State::Closed;
