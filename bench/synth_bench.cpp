@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/synth.h"
+#include "host/sound/synth.h"
 
 namespace tupix {
 namespace {

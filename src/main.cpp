@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "flow/run.h"
-#include "host/dos/dos_runner.h"
-#include "host/fatal_echo.h"
+#include "host/cli/fatal_echo.h"
+#include "host/cli/options.h"
+#include "host/cli/restart_arguments.h"
 #include "host/headless/headless_host.h"
-#include "host/module_exec.h"
-#include "host/module_policy.h"
-#include "host/options.h"
-#include "host/recorder.h"
-#include "host/restart_arguments.h"
+#include "host/modules/dosbox/dos_runner.h"
+#include "host/modules/module_exec.h"
+#include "host/modules/module_policy.h"
+#include "host/record/recorder.h"
 #include "host/sdl/sdl_host.h"
-#include "host/signal_watch.h"
+#include "host/signals/signal_watch.h"
 
 namespace {
 

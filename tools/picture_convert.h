@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/png.h"
+#include "host/record/png.h"
 #include "services/picture_file.h"
 
 namespace tupix {

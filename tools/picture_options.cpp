@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "host/command_line.h"
-#include "host/escaped.h"
+#include "host/cli/command_line.h"
+#include "host/text/escaped.h"
 
 namespace tupix {
 

@@ -16,9 +16,9 @@
 #include "flow/scene_table.h"
 #include "flow/script.h"
 #include "host/headless/headless_host.h"
-#include "host/key_names.h"
-#include "host/output_file.h"
-#include "host/recorder.h"
+#include "host/keys/key_names.h"
+#include "host/record/output_file.h"
+#include "host/record/recorder.h"
 #include "services/picture_file.h"
 
 namespace tupix {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "host/command_line.h"
-#include "host/escaped.h"
+#include "host/cli/command_line.h"
+#include "host/text/escaped.h"
 
 namespace tupix {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "flow/scene_table.h"
-#include "host/escaped.h"
-#include "host/output_file.h"
-#include "host/png.h"
+#include "host/record/output_file.h"
+#include "host/record/png.h"
+#include "host/text/escaped.h"
 #include "machine/cga.h"
 #include "machine/dos.h"
 #include "machine/render.h"

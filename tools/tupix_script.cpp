@@ -15,10 +15,10 @@
 
 #include "flow/run.h"
 #include "flow/script.h"
-#include "host/escaped.h"
 #include "host/headless/headless_host.h"
-#include "host/key_names.h"
-#include "host/recorder.h"
+#include "host/keys/key_names.h"
+#include "host/record/recorder.h"
+#include "host/text/escaped.h"
 #include "machine/dos.h"
 #include "script_check.h"
 #include "script_options.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "flow/scene_table.h"
-#include "host/output_file.h"
+#include "host/record/output_file.h"
 #include "pictures.h"
 #include "preview.h"
 

@@ -1,6 +1,6 @@
 #include "preview.h"
 
-#include "host/png.h"
+#include "host/record/png.h"
 #include "machine/cga.h"
 #include "machine/font.h"
 #include "machine/render.h"

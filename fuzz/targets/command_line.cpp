@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "host/escaped.h"
-#include "host/key_names.h"
-#include "host/options.h"
+#include "host/cli/options.h"
+#include "host/keys/key_names.h"
+#include "host/text/escaped.h"
 
 using namespace tupix;
 

@@ -8,8 +8,8 @@
 
 #include "fuzz_support.h"
 #include "host/headless/headless_host.h"
-#include "host/recorder.h"
-#include "host/synth.h"
+#include "host/record/recorder.h"
+#include "host/sound/synth.h"
 #include "machine/machine.h"
 #include "machine/program_end.h"
 #include "machine/timing.h"

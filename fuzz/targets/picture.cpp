@@ -6,7 +6,7 @@
 
 #include "fuzz_support.h"
 #include "host/headless/headless_host.h"
-#include "host/recorder.h"
+#include "host/record/recorder.h"
 #include "machine/machine.h"
 #include "machine/program_end.h"
 #include "services/pictures.h"

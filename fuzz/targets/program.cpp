@@ -13,10 +13,10 @@
 #include "flow/courseware.h"
 #include "flow/run.h"
 #include "fuzz_support.h"
-#include "host/dump.h"
 #include "host/headless/headless_host.h"
-#include "host/key_names.h"
-#include "host/recorder.h"
+#include "host/keys/key_names.h"
+#include "host/record/dump.h"
+#include "host/record/recorder.h"
 #include "machine/render.h"
 #include "pictures.h"
 

@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "dos/dos_fixture.h"
-#include "host/dos/dos_session.h"
+#include "host/modules/dosbox/dos_session.h"
 #include "support/harness.h"
 
 namespace tupix::dos {

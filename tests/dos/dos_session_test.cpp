@@ -1,5 +1,5 @@
 // The DOS session's own parts: the guard program, the files it leaves, the emulator's command.
-#include "host/dos/dos_session.h"
+#include "host/modules/dosbox/dos_session.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "dos/dos_fixture.h"
-#include "host/dos/guard_program.h"
+#include "host/modules/dosbox/guard_program.h"
 #include "support/harness.h"
 
 namespace tupix {
@@ -57,9 +57,9 @@ class OtherRun {
 TEST(GuardProgram, TheBytesAreWhatTheSourceAssemblesTo) {
   if (!dos::findTool("nasm")) GTEST_SKIP() << "needs nasm";
   harness::TempDir dir;
-  harness::ProcessResult result =
-      harness::runProcess(dos::findTool("nasm")->string(), dir.path(),
-                          {"-f", "bin", "-o", "GUARD.COM", TUPIX_SOURCE "/src/host/dos/guard.asm"});
+  harness::ProcessResult result = harness::runProcess(
+      dos::findTool("nasm")->string(), dir.path(),
+      {"-f", "bin", "-o", "GUARD.COM", TUPIX_SOURCE "/src/host/modules/dosbox/guard.asm"});
   ASSERT_EQ(result.status, 0) << result.errors;
   std::string assembled = harness::readFile(dir.path() / "GUARD.COM");
   EXPECT_EQ(assembled, std::string(kGuardProgram.begin(), kGuardProgram.end()));

@@ -10,7 +10,7 @@
 
 #include "flow/courseware.h"
 #include "host/headless/headless_host.h"
-#include "host/recorder.h"
+#include "host/record/recorder.h"
 #include "machine/machine.h"
 #include "machine/program_end.h"
 

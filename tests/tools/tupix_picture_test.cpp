@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/png.h"
+#include "host/record/png.h"
 #include "support/harness.h"
 
 namespace tupix {

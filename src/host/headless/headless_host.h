@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "host/end_request.h"
-#include "host/key_names.h"
-#include "host/key_script.h"
-#include "host/module_policy.h"
-#include "host/recorder.h"
+#include "host/keys/key_names.h"
+#include "host/keys/key_script.h"
+#include "host/modules/module_policy.h"
+#include "host/record/recorder.h"
+#include "host/signals/end_request.h"
 #include "machine/host.h"
 
 namespace tupix {

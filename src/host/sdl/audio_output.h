@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "host/audio_feed.h"
-#include "host/real_clock.h"
+#include "host/sound/audio_feed.h"
+#include "host/sound/real_clock.h"
 
 namespace tupix {
 

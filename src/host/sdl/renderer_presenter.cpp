@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/frame_scaler.h"
+#include "host/screen/frame_scaler.h"
 
 namespace tupix {
 

@@ -9,8 +9,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "host/fatal_echo.h"
-#include "host/png.h"
+#include "host/cli/fatal_echo.h"
+#include "host/record/png.h"
 #include "host/sdl/sdl_keys.h"
 #include "machine/program_end.h"
 

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "host/end_request.h"
-#include "host/key_names.h"
-#include "host/key_script.h"
-#include "host/key_translator.h"
-#include "host/live_sound.h"
-#include "host/module_policy.h"
-#include "host/real_clock.h"
-#include "host/recorder.h"
-#include "host/screen_pacer.h"
+#include "host/keys/key_names.h"
+#include "host/keys/key_script.h"
+#include "host/keys/key_translator.h"
+#include "host/modules/module_policy.h"
+#include "host/record/recorder.h"
+#include "host/screen/screen_pacer.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/window_thread.h"
+#include "host/signals/end_request.h"
+#include "host/sound/live_sound.h"
+#include "host/sound/real_clock.h"
 #include "machine/host.h"
 #include "machine/render.h"
 

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "host/key_translator.h"
+#include "host/keys/key_translator.h"
 
 namespace tupix {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/frame_scaler.h"
+#include "host/screen/frame_scaler.h"
 #include "host/sdl/presenter.h"
 
 namespace tupix {

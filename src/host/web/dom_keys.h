@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "host/key_translator.h"
+#include "host/keys/key_translator.h"
 
 namespace tupix {
 

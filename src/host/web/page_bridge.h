@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/frame_scaler.h"
+#include "host/screen/frame_scaler.h"
 
 namespace tupix::page {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "host/synth.h"
+#include "host/sound/synth.h"
 #include "host/web/page_bridge.h"
 #include "machine/program_end.h"
 #include "machine/render.h"

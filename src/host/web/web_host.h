@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "host/audio_feed.h"
-#include "host/frame_scaler.h"
-#include "host/key_translator.h"
-#include "host/live_sound.h"
-#include "host/real_clock.h"
-#include "host/screen_pacer.h"
+#include "host/keys/key_translator.h"
+#include "host/screen/frame_scaler.h"
+#include "host/screen/screen_pacer.h"
+#include "host/sound/audio_feed.h"
+#include "host/sound/live_sound.h"
+#include "host/sound/real_clock.h"
 #include "host/web/dom_keys.h"
 #include "machine/host.h"
 
