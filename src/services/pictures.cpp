@@ -17,15 +17,8 @@ namespace {
 
 constexpr std::size_t kRecordBytes = kPictureRecordBytes;
 
-[[noreturn]] void diskFailure(DosError error, ErrorCode otherwise) {
-  switch (error) {
-    case DosError::NotReady:
-      fatalError(ErrorCode::DiskNotReady, at::loadPicture);
-    case DosError::MediaError:
-      fatalError(ErrorCode::DiskMediaError, at::loadPicture);
-    default:
-      fatalError(otherwise, at::loadPicture);
-  }
+[[noreturn]] void diskFailure(DosError error, ErrorCode notFound) {
+  fatalError(diskErrorCode(error, notFound), at::loadPicture);
 }
 
 // An open file read the DOS way, a 128-byte record at a time: the short last record counts as
