@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t at = 0;
   int reads = 0;
   ScriptReader reader([&](char* buffer, std::size_t wanted, DosError& error) -> std::size_t {
-    fuzz::require(wanted > 0 && wanted <= ScriptReader::kRecordSize, "reads at most a record");
+    fuzz::require(wanted > 0 && wanted <= kRecordBytes, "reads at most a record");
     if (failAfter != 0 && ++reads > failAfter) {
       error = failure;
       return 0;

@@ -8,6 +8,7 @@
 
 #include "services/fatal_error.h"
 #include "services/picture_file.h"
+#include "services/records.h"
 
 namespace tupix {
 
@@ -15,53 +16,9 @@ namespace {
 
 // --- Loading ---------------------------------------------------------------------------------
 
-constexpr std::size_t kRecordBytes = kPictureRecordBytes;
-
 [[noreturn]] void diskFailure(DosError error, ErrorCode notFound) {
   fatalError(diskErrorCode(error, notFound), at::loadPicture);
 }
-
-// An open file read the DOS way, a 128-byte record at a time: the short last record counts as
-// filled up with zeros. Closes the file when it goes, also when loading fails.
-class RecordReader {
- public:
-  RecordReader(Dos& dos, int handle) : dos_(dos), handle_(handle) {}
-  ~RecordReader() { dos_.close(handle_); }
-  RecordReader(const RecordReader&) = delete;
-  RecordReader& operator=(const RecordReader&) = delete;
-
-  // Copies `size` bytes; false when the records run out first.
-  bool read(std::uint8_t* out, std::size_t size) {
-    while (size > 0) {
-      if (at_ == kRecordBytes && !nextRecord()) return false;
-      std::size_t take = std::min(size, kRecordBytes - at_);
-      std::memcpy(out, record_.data() + at_, take);
-      at_ += take;
-      out += take;
-      size -= take;
-    }
-    return true;
-  }
-
- private:
-  bool nextRecord() {
-    if (ended_) return false;
-    record_.fill(0);
-    DosError error = DosError::None;
-    std::size_t got = dos_.read(handle_, record_.data(), kRecordBytes, error);
-    if (error != DosError::None) diskFailure(error, ErrorCode::DiskMediaError);
-    if (got < kRecordBytes) ended_ = true;
-    if (got == 0) return false;
-    at_ = 0;
-    return true;
-  }
-
-  Dos& dos_;
-  int handle_;
-  std::array<std::uint8_t, kRecordBytes> record_{};
-  std::size_t at_ = kRecordBytes;
-  bool ended_ = false;
-};
 
 [[noreturn]] void badFileMode() {
   fatalError(ErrorCode::BadFileMode, at::loadPicture);
@@ -177,7 +134,18 @@ void tracePut(Machine& machine, int x, int y, const ImageBuffer& image, PutActio
 void loadPicture(Machine& machine, std::string_view fileName, ImageBuffer& buffer) {
   Dos::Opened opened = machine.dos.open(fileName);
   if (opened.handle < 0) diskFailure(opened.error, ErrorCode::FileNotFound);
-  RecordReader file(machine.dos, opened.handle);
+  // Closed when loading ends, also when it fails.
+  struct Closer {
+    Dos& dos;
+    int handle;
+    ~Closer() { dos.close(handle); }
+  } closer{machine.dos, opened.handle};
+  RecordReader file([&closer](std::uint8_t* out, std::size_t size) {
+    DosError error = DosError::None;
+    std::size_t got = closer.dos.read(closer.handle, out, size, error);
+    if (error != DosError::None) diskFailure(error, ErrorCode::DiskMediaError);
+    return got;
+  });
   std::size_t length = 0;
   PictureFault fault =
       readPictureFile([&file](std::uint8_t* out, std::size_t size) { return file.read(out, size); },
@@ -236,7 +204,7 @@ void putImage(Machine& machine, std::int16_t x, std::int16_t y, const ImageBuffe
   const RowPlan plan{shift, (endBit + 7) / 8, (rowBits + 7) / 8, 0xFFu >> shift,
                      (0xFFu << ((8 - (endBit & 7)) & 7)) & 0xFFu};
   std::uint8_t* screen = cga.pictureForWriting() + y * Cga::kPictureStride + startBit / 8;
-  const std::uint8_t* picture = image.bytes().data() + ImageBuffer::kHeaderBytes;
+  const std::uint8_t* picture = image.bytes().data() + kImageHeaderBytes;
   if (action == PutAction::Pset)
     drawRows<PutAction::Pset>(screen, picture, image.rowBytes(), height, plan);
   else
