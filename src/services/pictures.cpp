@@ -1,7 +1,6 @@
 #include "services/pictures.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
@@ -34,17 +33,23 @@ inline void combine(std::uint8_t& screen, unsigned bits, unsigned mask) {
     screen = static_cast<std::uint8_t>(screen ^ (bits & mask));
 }
 
-// Eight bytes as one word, the first byte in the top bits, as the pixels run.
+// Eight bytes as one word, the first byte in the top bits, as the pixels run. Spelled out
+// byte by byte, which GCC and Clang make one load or store and a byte swap.
 inline std::uint64_t loadWord(const std::uint8_t* at) {
-  std::uint64_t word;
-  std::memcpy(&word, at, sizeof word);
-  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-  return word;
+  return std::uint64_t{at[0]} << 56 | std::uint64_t{at[1]} << 48 | std::uint64_t{at[2]} << 40 |
+         std::uint64_t{at[3]} << 32 | std::uint64_t{at[4]} << 24 | std::uint64_t{at[5]} << 16 |
+         std::uint64_t{at[6]} << 8 | std::uint64_t{at[7]};
 }
 
 inline void storeWord(std::uint8_t* at, std::uint64_t word) {
-  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-  std::memcpy(at, &word, sizeof word);
+  at[0] = static_cast<std::uint8_t>(word >> 56);
+  at[1] = static_cast<std::uint8_t>(word >> 48);
+  at[2] = static_cast<std::uint8_t>(word >> 40);
+  at[3] = static_cast<std::uint8_t>(word >> 32);
+  at[4] = static_cast<std::uint8_t>(word >> 24);
+  at[5] = static_cast<std::uint8_t>(word >> 16);
+  at[6] = static_cast<std::uint8_t>(word >> 8);
+  at[7] = static_cast<std::uint8_t>(word);
 }
 
 // Where one picture row lands: the screen bytes it touches and the masks of the first and last.
