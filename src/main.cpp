@@ -93,18 +93,18 @@ int main(int argc, char** argv) {
   recorder.close();
   if (end.kind != ProgramEnd::Kind::HandOver)
     return leave(end.status == 0 && recorder.failed() ? kOutputLost : end.status);
-  if (end.module == ModuleKind::DosProgram) {
+  if (end.module.kind == ModuleRoute::Kind::DosEmulator) {
     // DOSBox runs the module as a child: this program is still here when the module hands
     // over to TUPIX.EXE, which is this program again.
-    DosRunEnd dos = runDosModule(end.emulator, end.modulePath.filename().string(),
+    DosRunEnd dos = runDosModule(end.module.emulator, end.modulePath.filename().string(),
                                  signals.startMask(), endRequest);
     if (!dos.problem.empty()) std::fprintf(stderr, "tupix: %s\n", dos.problem.c_str());
     if (dos.endRequested || dos.outcome.kind != DosOutcome::Kind::HandedBack)
       return leave(dos.status);
-    end.module = ModuleKind::ThisProgram;
+    end.module.kind = ModuleRoute::Kind::ThisProgram;
   }
   signals.release();  // the next program starts with the signal mask this program was given
-  std::string failure = end.module == ModuleKind::ThisProgram
+  std::string failure = end.module.kind == ModuleRoute::Kind::ThisProgram
                             ? restartThisProgram(restartArguments(*options))
                             : startModule(end, arguments);
   std::fprintf(stderr, "tupix: %s\n", failure.c_str());

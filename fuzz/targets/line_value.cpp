@@ -24,13 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "lineValue gives readLineValue's number");
   fuzz::require(std::isfinite(viewed) && std::fabs(viewed) <= 0x1p127,
                 "a value lies within the platform's double precision");
-  try {
-    std::int16_t code = lineCode(viewed);
-    fuzz::require(std::fabs(code - viewed) <= 0.5, "the code is the value rounded");
-  } catch (const ProgramEnd& end) {
-    fuzz::require(end.kind == ProgramEnd::Kind::Fatal && end.status == 6 &&
-                      std::fabs(std::round(viewed)) > 32767,
+  LineReading reading = readLine(line);
+  fuzz::require(reading.kind == lineKind(viewed), "the reading classes the line by its value");
+  if (reading.kind != LineKind::Code) return 0;
+  if (reading.fault && reading.fault->error == ErrorCode::Overflow)
+    fuzz::require(std::fabs(std::round(viewed)) > 32767,
                   "only a value beyond 16 bits is an Overflow as a code");
-  }
+  else
+    fuzz::require(std::fabs(reading.code - viewed) <= 0.5, "the code is the value rounded");
   return 0;
 }

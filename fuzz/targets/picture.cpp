@@ -63,7 +63,7 @@ bool reference(const Cga& cga, std::vector<std::uint8_t>& memory, int x, int y,
       bottom >= Cga::kPictureHeight || image.imageBytes() > image.capacity())
     return false;
   const unsigned mask = (1u << bits) - 1;
-  const std::uint8_t* rows = image.bytes().data() + ImageBuffer::kHeaderBytes;
+  const std::uint8_t* rows = image.bytes().data() + kImageHeaderBytes;
   for (int py = 0; py < height; ++py)
     for (int px = 0; px < width; ++px) {
       // The pixel's bits, leftmost pixel in the top bits, in the image and on the screen.

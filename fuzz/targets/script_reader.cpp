@@ -6,7 +6,6 @@
 #include "flow/line_value.h"
 #include "flow/script.h"
 #include "fuzz_support.h"
-#include "machine/program_end.h"
 
 using namespace tupix;
 
@@ -22,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t at = 0;
   int reads = 0;
   ScriptReader reader([&](char* buffer, std::size_t wanted, DosError& error) -> std::size_t {
-    fuzz::require(wanted > 0 && wanted <= ScriptReader::kRecordSize, "reads at most a record");
+    fuzz::require(wanted > 0 && wanted <= kRecordBytes, "reads at most a record");
     if (failAfter != 0 && ++reads > failAfter) {
       error = failure;
       return 0;
@@ -49,12 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!value) continue;
     fuzz::require(std::isfinite(*value), "a line's value is a number");
     if (lineKind(*value) != LineKind::Code) continue;
-    try {
-      lineCode(*value);
-    } catch (const ProgramEnd& end) {
-      fuzz::require(end.kind == ProgramEnd::Kind::Fatal && end.status == 6,
-                    "a code beyond 16 bits is an Overflow");
-    }
+    LineReading reading = readLine(line);
+    const double rounded = std::round(*value);
+    fuzz::require((reading.fault && reading.fault->error == ErrorCode::Overflow) ==
+                      (rounded < -32768 || rounded > 32767),
+                  "a code is an Overflow exactly when it lies beyond 16 bits");
   }
   fuzz::require(sawEnd == !error, "the \"*\" line and success go together");
   return 0;

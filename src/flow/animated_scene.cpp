@@ -4,6 +4,7 @@
 
 #include "flow/paging.h"
 #include "flow/scenes.h"
+#include "flow/viewer.h"
 #include "services/pictures.h"
 
 namespace tupix {
@@ -18,9 +19,8 @@ constexpr std::array<std::string_view, 8> kTuneNotes = {"o3c", "g",   "e-",   "b
 
 // Entries past the table print nothing, like the unused entries inside it.
 std::string_view scriptEntry(const Courseware& cw, int index) {
-  if (index < 0 || index >= Courseware::kScriptEntries) return {};
-  if (cw.scriptReadWatch) cw.scriptReadWatch(index);
-  return cw.scriptLines[static_cast<std::size_t>(index)];
+  const std::string* line = cw.readScriptEntry(index);
+  return line ? std::string_view(*line) : std::string_view();
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ void showAnimatedScene(Courseware& cw, const Scene& scene) {
   cw.screen.setScreen(1);
   cw.screen.setColors(scene.background, scene.palette);
   cw.music.play("t220msl8");
-  cw.screen.locate(16, 1);
+  cw.screen.locate(kTextAreaTop, 1);
   for (int i = 1; i <= kShownLines; ++i) cw.screen.print(scriptEntry(cw, cw.scriptPos + i));
   cw.keyboard.flushKeys();
 
@@ -50,7 +50,7 @@ void showAnimatedScene(Courseware& cw, const Scene& scene) {
 
   cw.animationKey = key;
   cw.scriptPos = static_cast<std::int16_t>(cw.scriptPos + kShownLines);
-  cw.pageKey = "XXX";
+  cw.pageKey = kTextShownMarker;
 }
 
 }  // namespace tupix

@@ -48,6 +48,14 @@ struct Courseware {
   // empty in a run of the program.
   std::function<void(int entry)> scriptReadWatch;
 
+  // The script entry the viewer reads at `index`, told to scriptReadWatch; nothing past the
+  // table.
+  const std::string* readScriptEntry(int index) const {
+    if (index < 0 || index >= kScriptEntries) return nullptr;
+    if (scriptReadWatch) scriptReadWatch(index);
+    return &scriptLines[static_cast<std::size_t>(index)];
+  }
+
   // The eleven pictures, read once at start-up.
   Pictures pictures;
 

@@ -171,12 +171,6 @@ double lineValue(std::string_view line) {
   return *value;
 }
 
-std::int16_t lineCode(double value) {
-  std::optional<std::int16_t> code = wholeCode(value);
-  if (!code) fatalError(ErrorCode::Overflow, at::lineCode);
-  return *code;
-}
-
 LineKind lineKind(double value) {
   if (value == 0) return LineKind::Text;
   if (value == 9) return LineKind::Clear;

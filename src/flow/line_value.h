@@ -15,9 +15,6 @@ std::optional<double> readLineValue(std::string_view line);
 // readLineValue, with an out-of-range number ending the program with "Overflow".
 double lineValue(std::string_view line);
 
-// The value rounded to a whole number, halves away from zero; "Overflow" outside 16 bits.
-std::int16_t lineCode(double value);
-
 enum class LineKind { Text, Clear, Code };
 // Exactly 0: text; exactly 9: clear; anything else: code.
 LineKind lineKind(double value);
@@ -31,7 +28,7 @@ struct LineFault {
 // A script line as the viewer takes it, with the fault reading it would end the program with.
 struct LineReading {
   LineKind kind = LineKind::Text;
-  int code = 0;  // a code line's code
+  int code = 0;  // a code line's code: its value rounded, halves away from zero
   // Overflow when its number is out of range (a code line, then), Overflow beyond 16 bits,
   // Illegal function call for a code outside 0-255.
   std::optional<LineFault> fault;

@@ -126,28 +126,14 @@ void handOver(Courseware& cw, std::string_view moduleName) {
     if (std::uint64_t{program.loadBytes} + program.minExtraBytes > kModuleMemory)
       fatalError(ErrorCode::OutOfMemory, at::handOver);
     if (program.truncated) {
-      end.module = ModuleKind::ExeError;
+      end.module.kind = ModuleRoute::Kind::NotAProgram;
       throw end;
     }
   }
-  ModuleRoute route = cw.machine.host().routeModule(*path, dosProgram);
-  switch (route.kind) {
-    case ModuleRoute::Kind::Native:
-      end.module = ModuleKind::HostExecutable;
-      break;
-    case ModuleRoute::Kind::ThisProgram:
-      end.module = ModuleKind::ThisProgram;
-      break;
-    case ModuleRoute::Kind::DosEmulator:
-      end.module = ModuleKind::DosProgram;
-      end.emulator = route.emulator;
-      break;
-    case ModuleRoute::Kind::Unstartable:
-      cw.machine.host().warn(route.why);
-      fatalError(ErrorCode::FileNotFound, at::handOver);
-    case ModuleRoute::Kind::NotAProgram:
-      end.module = ModuleKind::ExeError;
-      break;
+  end.module = cw.machine.host().routeModule(*path, dosProgram);
+  if (end.module.kind == ModuleRoute::Kind::Unstartable) {
+    cw.machine.host().warn(end.module.why);
+    fatalError(ErrorCode::FileNotFound, at::handOver);
   }
   throw end;
 }

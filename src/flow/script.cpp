@@ -9,17 +9,6 @@ constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = '\x1A';
 constexpr std::string_view kEndMarker = "*";
 
-ErrorCode errorFor(DosError error) {
-  switch (error) {
-    case DosError::NotReady:
-      return ErrorCode::DiskNotReady;
-    case DosError::NotFound:
-      return ErrorCode::FileNotFound;
-    default:
-      return ErrorCode::DiskMediaError;
-  }
-}
-
 }  // namespace
 
 std::optional<char> ScriptReader::peek() {
@@ -75,7 +64,7 @@ std::optional<ErrorCode> readScript(ScriptReader& reader, ScriptTable& lines) {
       case ScriptReader::Status::End:
         return ErrorCode::InputPastEnd;
       case ScriptReader::Status::Failed:
-        return errorFor(reader.error());
+        return diskErrorCode(reader.error(), ErrorCode::FileNotFound);
       case ScriptReader::Status::Line:
         break;
     }
@@ -89,7 +78,8 @@ std::optional<ErrorCode> readScript(ScriptReader& reader, ScriptTable& lines) {
 void loadScript(Courseware& cw) {
   Dos& dos = cw.machine.dos;
   Dos::Opened file = dos.open("DATA");
-  if (file.error != DosError::None) fatalError(errorFor(file.error), at::openScript);
+  if (file.error != DosError::None)
+    fatalError(diskErrorCode(file.error, ErrorCode::FileNotFound), at::openScript);
   cw.scriptFile = file.handle;
   ScriptReader reader(
       [&dos, handle = file.handle](char* buffer, std::size_t size, DosError& error) {

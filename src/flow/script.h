@@ -9,6 +9,7 @@
 #include "flow/courseware.h"
 #include "machine/dos.h"
 #include "services/fatal_error.h"
+#include "services/records.h"
 
 namespace tupix {
 
@@ -20,7 +21,6 @@ using ByteSource = std::function<std::size_t(char* buffer, std::size_t size, Dos
 // a line longer than an entry goes on in the next entry.
 class ScriptReader {
  public:
-  static constexpr std::size_t kRecordSize = 128;
   static constexpr std::size_t kEntryLength = 255;
 
   explicit ScriptReader(ByteSource source) : source_(std::move(source)) {}
@@ -36,7 +36,7 @@ class ScriptReader {
   void take() { ++at_; }
 
   ByteSource source_;
-  std::array<char, kRecordSize> record_{};
+  std::array<char, kRecordBytes> record_{};
   std::size_t size_ = 0;
   std::size_t at_ = 0;
   bool ended_ = false;

@@ -16,11 +16,7 @@ namespace tupix {
 
 namespace {
 
-constexpr int kTextTop = 16;
-constexpr int kTextRows = 8;
 constexpr int kTextColumns = 40;
-
-constexpr std::string_view kShownMarker = "XXX";
 constexpr std::string_view kEsc = "\x1b";
 
 constexpr std::array<std::string_view, 4> kDirections = {"DIRECTIONS", "Press  +  to advance page",
@@ -29,9 +25,7 @@ constexpr std::array<std::string_view, 4> kDirections = {"DIRECTIONS", "Press  +
 
 // The line at scriptPos; nothing once a run has gone past the end of the table.
 const std::string* currentLine(const Courseware& cw) {
-  if (cw.scriptPos < 0 || cw.scriptPos >= Courseware::kScriptEntries) return nullptr;
-  if (cw.scriptReadWatch) cw.scriptReadWatch(cw.scriptPos);
-  return &cw.scriptLines[static_cast<std::size_t>(cw.scriptPos)];
+  return cw.readScriptEntry(cw.scriptPos);
 }
 
 void closeScript(Courseware& cw) {
@@ -41,7 +35,7 @@ void closeScript(Courseware& cw) {
 
 void printBlankRows(Courseware& cw) {
   const std::string blanks(kTextColumns, ' ');
-  for (int row = 0; row < kTextRows; ++row) cw.screen.print(blanks);
+  for (int row = 0; row < kTextAreaRows; ++row) cw.screen.print(blanks);
 }
 
 void showDirections(Courseware& cw) {
@@ -103,11 +97,11 @@ void waitForPageKey(Courseware& cw) {
 }
 
 void showScriptText(Courseware& cw) {
-  if (cw.pageKey == kShownMarker) {
+  if (cw.pageKey == kTextShownMarker) {
     cw.pageKey.clear();
     return;
   }
-  cw.screen.locate(kTextTop, 1, 0);
+  cw.screen.locate(kTextAreaTop, 1, 0);
   // A run that reaches the end of the table stops there, as at a code line.
   while (const std::string* line = currentLine(cw)) {
     switch (lineKindOf(*line)) {
@@ -116,7 +110,7 @@ void showScriptText(Courseware& cw) {
         break;
       case LineKind::Clear:
         clearTextArea(cw);
-        cw.screen.locate(kTextTop, 1, 0);
+        cw.screen.locate(kTextAreaTop, 1, 0);
         break;
       case LineKind::Code:
         return;
@@ -126,7 +120,7 @@ void showScriptText(Courseware& cw) {
 }
 
 void clearTextArea(Courseware& cw) {
-  cw.screen.locate(kTextTop, 1);
+  cw.screen.locate(kTextAreaTop, 1);
   printBlankRows(cw);
 }
 
@@ -142,7 +136,7 @@ void dispatchCode(Courseware& cw) {
       endIntroduction(cw);
     case SceneKind::SkipLine:
       // The line after the code line is passed over as well.
-      cw.screen.locate(kTextTop, 1, 0);
+      cw.screen.locate(kTextAreaTop, 1, 0);
       printBlankRows(cw);
       ++cw.scriptPos;
       break;

@@ -15,8 +15,8 @@ void Cga::setMode(int biosMode) {
   colourSelect_ = biosMode == 6 ? 0x3F : 0x30;
   cursors_.fill(Cursor{});
   cursorVisible_ = true;
-  cursorStart_ = 6;
-  cursorStop_ = 7;
+  cursorStart_ = kStandardCursorStart;
+  cursorStop_ = kStandardCursorStop;
   activePage_ = 0;
   visualPage_ = 0;
   touch();
@@ -24,11 +24,6 @@ void Cga::setMode(int biosMode) {
 
 int Cga::columns() const {
   return (mode_ == 0 || mode_ == 1 || mode_ == 4 || mode_ == 5) ? 40 : 80;
-}
-
-int Cga::pageCount() const {
-  if (isGraphics()) return 1;
-  return columns() == 40 ? 8 : 4;
 }
 
 int Cga::pictureWidth() const {

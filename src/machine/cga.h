@@ -25,6 +25,16 @@ class Cga {
     int column = 0;
   };
 
+  // The cursor shape the BIOS sets with a mode: scan lines 6 to 7.
+  static constexpr int kStandardCursorStart = 6;
+  static constexpr int kStandardCursorStop = 7;
+
+  // Display pages of a mode: 8 of 40 columns or 4 of 80 in text, 1 in graphics.
+  static constexpr int pagesFor(bool graphics, int columns) {
+    if (graphics) return 1;
+    return columns == 40 ? 8 : 4;
+  }
+
   // Selects BIOS mode 0-6: video memory cleared, cursor visible with the standard shape on
   // row 0, column 0 of every page, colour select at the mode's default, pages 0.
   void setMode(int biosMode);
@@ -32,9 +42,9 @@ class Cga {
   bool isText() const { return mode_ <= 3; }
   bool isGraphics() const { return !isText(); }
   int columns() const;       // character cells a row: 40 or 80
-  int pageCount() const;     // 8, 4 or 1
   int pictureWidth() const;  // pixels: 320 (modes 4, 5) or 640 (mode 6)
   int bitsPerPixel() const;  // 2 or 1
+  int pageCount() const { return pagesFor(isGraphics(), columns()); }
 
   // Text memory of a page.
   Cell cell(int page, int row, int column) const;
@@ -93,8 +103,8 @@ class Cga {
   std::uint8_t colourSelect_ = 0x30;
   std::array<Cursor, 8> cursors_{};
   bool cursorVisible_ = true;
-  int cursorStart_ = 6;
-  int cursorStop_ = 7;
+  int cursorStart_ = kStandardCursorStart;
+  int cursorStop_ = kStandardCursorStop;
   int activePage_ = 0;
   int visualPage_ = 0;
   std::uint64_t generation_ = 0;

@@ -12,20 +12,6 @@
 
 namespace tupix {
 
-// How a host starts a module program file that the hand-over found.
-struct ModuleRoute {
-  enum class Kind {
-    Native,       // a program of the host itself: it replaces this one
-    ThisProgram,  // the DOS original of this very program: this program starts again natively
-    DosEmulator,  // a DOS program, run by `emulator`
-    Unstartable,  // a DOS program this host has no way to run; `why` tells the user
-    NotAProgram,  // neither: DOS's loader would answer "Error in EXE file"
-  };
-  Kind kind = Kind::NotAProgram;
-  std::filesystem::path emulator;
-  std::string why;
-};
-
 // Where the emulated PC meets the real world: the clock, the keys, and whoever watches the run.
 // A headless host runs on a virtual clock; a window host on the real one.
 class Host {

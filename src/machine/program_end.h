@@ -8,12 +8,18 @@
 
 namespace tupix {
 
-// How a module program is started once this program is gone.
-enum class ModuleKind {
-  HostExecutable,  // replaced by execve
-  DosProgram,      // handed to a DOS emulator
-  ThisProgram,     // this program's own DOS original: this program starts again instead
-  ExeError,        // "Error in EXE file" after the end-of-program work
+// How a host starts a module program file that the hand-over found.
+struct ModuleRoute {
+  enum class Kind {
+    Native,       // a program of the host itself: it replaces this one
+    ThisProgram,  // the DOS original of this very program: this program starts again natively
+    DosEmulator,  // a DOS program, run by `emulator`
+    Unstartable,  // a DOS program this host has no way to run; `why` tells the user
+    NotAProgram,  // neither: DOS's loader would answer "Error in EXE file"
+  };
+  Kind kind = Kind::NotAProgram;
+  std::filesystem::path emulator;
+  std::string why;
 };
 
 // The operations that never return (exit, hand-over, fatal error, the host's idle limit) throw
@@ -44,6 +50,7 @@ struct ProgramEnd {
     end.kind = Kind::HandOver;
     end.moduleName = path.filename().string();
     end.modulePath = std::move(path);
+    end.module.kind = ModuleRoute::Kind::Native;
     return end;
   }
   static ProgramEnd idle() {
@@ -66,11 +73,12 @@ struct ProgramEnd {
     return message + " at address " + location;
   }
 
-  // HandOver: the module file as found in the current directory.
-  ModuleKind module = ModuleKind::HostExecutable;
+  // HandOver: the module file as found in the current directory, and how it is started once
+  // this program is gone (a DOS program shorter than its header, as NotAProgram: "Error in EXE
+  // file" after the end-of-program work). Never Unstartable: that ends in a fatal error.
+  ModuleRoute module;
   std::string moduleName;
   std::filesystem::path modulePath;
-  std::filesystem::path emulator;  // DosProgram: the emulator to run it with
 };
 
 }  // namespace tupix

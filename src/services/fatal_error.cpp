@@ -34,6 +34,17 @@ std::string_view errorMessage(ErrorCode code) {
   return "Illegal function call";
 }
 
+ErrorCode diskErrorCode(DosError error, ErrorCode notFound) {
+  switch (error) {
+    case DosError::NotReady:
+      return ErrorCode::DiskNotReady;
+    case DosError::NotFound:
+      return notFound;
+    default:
+      return ErrorCode::DiskMediaError;
+  }
+}
+
 void fatalError(ErrorCode code, Location where) {
   throw ProgramEnd::fatal(static_cast<int>(code), std::string(errorMessage(code)), where.segment,
                           where.offset);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "machine/dos.h"
+
 namespace tupix {
 
 // The platform's error numbers; the exit status of a run that ends in the report.
@@ -21,6 +23,10 @@ enum class ErrorCode : int {
 };
 
 std::string_view errorMessage(ErrorCode code);
+
+// The error a failed file service ends the program with; `notFound` is what a missing file
+// means where it failed (a handle that is gone, on a read).
+ErrorCode diskErrorCode(DosError error, ErrorCode notFound);
 
 // Where a failure happened, shown as SSSS:OOOO in the report: a fixed code per operation.
 struct Location {

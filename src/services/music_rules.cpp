@@ -8,7 +8,6 @@ namespace {
 
 // A whole note at tempo 1, in ticks.
 constexpr unsigned kWholeNoteTicks = 139776;
-constexpr unsigned kMaxTicks = 65535;
 
 // Sounding part of a note as a fraction of its length, per articulation; the silent part is
 // the note's length divided by `silentDivisor`.
@@ -43,9 +42,9 @@ std::optional<unsigned> noteTicks(int tempo, int length, int dots) {
   unsigned ticks = kWholeNoteTicks / (static_cast<unsigned>(tempo) * static_cast<unsigned>(length));
   for (int dot = 0; dot < dots; ++dot) {
     ticks = ticks * 3 / 2;
-    if (ticks > kMaxTicks) return std::nullopt;
+    if (ticks > kMaxToneTicks) return std::nullopt;
   }
-  if (ticks > kMaxTicks) return std::nullopt;
+  if (ticks > kMaxToneTicks) return std::nullopt;
   return ticks;
 }
 

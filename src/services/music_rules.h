@@ -20,6 +20,9 @@ struct MusicState {
   friend bool operator==(const MusicState&, const MusicState&) = default;
 };
 
+// The most ticks a tone lasts: the sequencer's count is 16 bits.
+inline constexpr unsigned kMaxToneTicks = 65535;
+
 // One tone for the sequencer: a frequency in Hz (0: silence) and a duration in sequencer ticks.
 struct Tone {
   unsigned frequency = 0;

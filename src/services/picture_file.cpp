@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+
+#include "services/records.h"
 
 namespace tupix {
 
@@ -53,15 +54,14 @@ PictureFault readPictureFile(const PictureReader& read, std::span<std::uint8_t> 
 PictureFault decodePictureFile(std::span<const std::uint8_t> file, std::size_t capacity,
                                std::vector<std::uint8_t>& image) {
   std::size_t at = 0;
-  const std::size_t records = (file.size() + kPictureRecordBytes - 1) / kPictureRecordBytes;
-  const std::size_t padded = records * kPictureRecordBytes;
-  PictureReader read = [&](std::uint8_t* out, std::size_t size) {
-    if (size > padded - at) return false;
-    std::size_t copied = at < file.size() ? std::min(size, file.size() - at) : 0;
-    if (copied) std::memcpy(out, file.data() + at, copied);
-    std::fill(out + copied, out + size, std::uint8_t{0});
-    at += size;
-    return true;
+  RecordReader records([&](std::uint8_t* out, std::size_t size) {
+    std::size_t copied = std::min(size, file.size() - at);
+    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), copied, out);
+    at += copied;
+    return copied;
+  });
+  PictureReader read = [&records](std::uint8_t* out, std::size_t size) {
+    return records.read(out, size);
   };
   image.assign(capacity, 0);
   std::size_t length = 0;

@@ -24,8 +24,6 @@ enum class PictureFault {
 inline constexpr std::uint8_t kPictureMarker = 0xFD;
 inline constexpr std::size_t kPictureHeaderBytes = 7;
 inline constexpr std::size_t kImageHeaderBytes = 4;
-// Files are read a record at a time; a short last record counts as filled up with zeros.
-inline constexpr std::size_t kPictureRecordBytes = 128;
 
 // Bytes a stored row takes: WidthBits / 8 rounded up.
 std::size_t imageRowBytes(unsigned widthBits);
@@ -43,7 +41,7 @@ using PictureReader = std::function<bool(std::uint8_t* out, std::size_t size)>;
 PictureFault readPictureFile(const PictureReader& read, std::span<std::uint8_t> image,
                              std::size_t& length);
 
-// The same for a whole file in memory, its short last record counting as zeros. `image` gets
+// The same for a whole file in memory, read as RecordReader reads a file. `image` gets
 // the length's bytes.
 PictureFault decodePictureFile(std::span<const std::uint8_t> file, std::size_t capacity,
                                std::vector<std::uint8_t>& image);

@@ -1,13 +1,13 @@
 #include "services/pictures.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
 
 #include "services/fatal_error.h"
 #include "services/picture_file.h"
+#include "services/records.h"
 
 namespace tupix {
 
@@ -15,60 +15,9 @@ namespace {
 
 // --- Loading ---------------------------------------------------------------------------------
 
-constexpr std::size_t kRecordBytes = kPictureRecordBytes;
-
-[[noreturn]] void diskFailure(DosError error, ErrorCode otherwise) {
-  switch (error) {
-    case DosError::NotReady:
-      fatalError(ErrorCode::DiskNotReady, at::loadPicture);
-    case DosError::MediaError:
-      fatalError(ErrorCode::DiskMediaError, at::loadPicture);
-    default:
-      fatalError(otherwise, at::loadPicture);
-  }
+[[noreturn]] void diskFailure(DosError error, ErrorCode notFound) {
+  fatalError(diskErrorCode(error, notFound), at::loadPicture);
 }
-
-// An open file read the DOS way, a 128-byte record at a time: the short last record counts as
-// filled up with zeros. Closes the file when it goes, also when loading fails.
-class RecordReader {
- public:
-  RecordReader(Dos& dos, int handle) : dos_(dos), handle_(handle) {}
-  ~RecordReader() { dos_.close(handle_); }
-  RecordReader(const RecordReader&) = delete;
-  RecordReader& operator=(const RecordReader&) = delete;
-
-  // Copies `size` bytes; false when the records run out first.
-  bool read(std::uint8_t* out, std::size_t size) {
-    while (size > 0) {
-      if (at_ == kRecordBytes && !nextRecord()) return false;
-      std::size_t take = std::min(size, kRecordBytes - at_);
-      std::memcpy(out, record_.data() + at_, take);
-      at_ += take;
-      out += take;
-      size -= take;
-    }
-    return true;
-  }
-
- private:
-  bool nextRecord() {
-    if (ended_) return false;
-    record_.fill(0);
-    DosError error = DosError::None;
-    std::size_t got = dos_.read(handle_, record_.data(), kRecordBytes, error);
-    if (error != DosError::None) diskFailure(error, ErrorCode::DiskMediaError);
-    if (got < kRecordBytes) ended_ = true;
-    if (got == 0) return false;
-    at_ = 0;
-    return true;
-  }
-
-  Dos& dos_;
-  int handle_;
-  std::array<std::uint8_t, kRecordBytes> record_{};
-  std::size_t at_ = kRecordBytes;
-  bool ended_ = false;
-};
 
 [[noreturn]] void badFileMode() {
   fatalError(ErrorCode::BadFileMode, at::loadPicture);
@@ -84,17 +33,23 @@ inline void combine(std::uint8_t& screen, unsigned bits, unsigned mask) {
     screen = static_cast<std::uint8_t>(screen ^ (bits & mask));
 }
 
-// Eight bytes as one word, the first byte in the top bits, as the pixels run.
+// Eight bytes as one word, the first byte in the top bits, as the pixels run. Spelled out
+// byte by byte, which GCC and Clang make one load or store and a byte swap.
 inline std::uint64_t loadWord(const std::uint8_t* at) {
-  std::uint64_t word;
-  std::memcpy(&word, at, sizeof word);
-  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-  return word;
+  return std::uint64_t{at[0]} << 56 | std::uint64_t{at[1]} << 48 | std::uint64_t{at[2]} << 40 |
+         std::uint64_t{at[3]} << 32 | std::uint64_t{at[4]} << 24 | std::uint64_t{at[5]} << 16 |
+         std::uint64_t{at[6]} << 8 | std::uint64_t{at[7]};
 }
 
 inline void storeWord(std::uint8_t* at, std::uint64_t word) {
-  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-  std::memcpy(at, &word, sizeof word);
+  at[0] = static_cast<std::uint8_t>(word >> 56);
+  at[1] = static_cast<std::uint8_t>(word >> 48);
+  at[2] = static_cast<std::uint8_t>(word >> 40);
+  at[3] = static_cast<std::uint8_t>(word >> 32);
+  at[4] = static_cast<std::uint8_t>(word >> 24);
+  at[5] = static_cast<std::uint8_t>(word >> 16);
+  at[6] = static_cast<std::uint8_t>(word >> 8);
+  at[7] = static_cast<std::uint8_t>(word);
 }
 
 // Where one picture row lands: the screen bytes it touches and the masks of the first and last.
@@ -184,7 +139,18 @@ void tracePut(Machine& machine, int x, int y, const ImageBuffer& image, PutActio
 void loadPicture(Machine& machine, std::string_view fileName, ImageBuffer& buffer) {
   Dos::Opened opened = machine.dos.open(fileName);
   if (opened.handle < 0) diskFailure(opened.error, ErrorCode::FileNotFound);
-  RecordReader file(machine.dos, opened.handle);
+  // Closed when loading ends, also when it fails.
+  struct Closer {
+    Dos& dos;
+    int handle;
+    ~Closer() { dos.close(handle); }
+  } closer{machine.dos, opened.handle};
+  RecordReader file([&closer](std::uint8_t* out, std::size_t size) {
+    DosError error = DosError::None;
+    std::size_t got = closer.dos.read(closer.handle, out, size, error);
+    if (error != DosError::None) diskFailure(error, ErrorCode::DiskMediaError);
+    return got;
+  });
   std::size_t length = 0;
   PictureFault fault =
       readPictureFile([&file](std::uint8_t* out, std::size_t size) { return file.read(out, size); },
@@ -243,7 +209,7 @@ void putImage(Machine& machine, std::int16_t x, std::int16_t y, const ImageBuffe
   const RowPlan plan{shift, (endBit + 7) / 8, (rowBits + 7) / 8, 0xFFu >> shift,
                      (0xFFu << ((8 - (endBit & 7)) & 7)) & 0xFFu};
   std::uint8_t* screen = cga.pictureForWriting() + y * Cga::kPictureStride + startBit / 8;
-  const std::uint8_t* picture = image.bytes().data() + ImageBuffer::kHeaderBytes;
+  const std::uint8_t* picture = image.bytes().data() + kImageHeaderBytes;
   if (action == PutAction::Pset)
     drawRows<PutAction::Pset>(screen, picture, image.rowBytes(), height, plan);
   else

@@ -17,8 +17,6 @@ namespace tupix {
 // fixed when it is made; it is filled once and then only read.
 class ImageBuffer {
  public:
-  static constexpr std::size_t kHeaderBytes = kImageHeaderBytes;
-
   explicit ImageBuffer(std::size_t capacity) : bytes_(capacity, 0) {}
 
   std::size_t capacity() const { return bytes_.size(); }

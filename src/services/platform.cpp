@@ -51,7 +51,7 @@ ProgramEnd Platform::finish(const ProgramEnd& end) {
       break;
     case ProgramEnd::Kind::HandOver:
       endOfProgram(true);
-      if (end.module == ModuleKind::ExeError) {
+      if (end.module.kind == ModuleRoute::Kind::NotAProgram) {
         // The loader has already overwritten this program; DOS reports and takes over.
         machine_.trace(trace::HandOver{end.moduleName});
         screen_.lineEnd();

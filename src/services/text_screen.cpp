@@ -36,8 +36,8 @@ void TextScreen::prepare() {
   startMode_ = mode;
   modeRecord_ = ModeRecord{};
   cursorVisible_ = false;
-  cursorStart_ = 6;
-  cursorStop_ = 7;
+  cursorStart_ = Cga::kStandardCursorStart;
+  cursorStop_ = Cga::kStandardCursorStop;
   textForeground_ = 7;
   textBackground_ = 0;
   border_ = 0;
@@ -57,8 +57,8 @@ void TextScreen::selectBiosMode(int mode) {
   activePage_ = 0;
   visualPage_ = 0;
   cursorVisible_ = true;
-  cursorStart_ = 6;
-  cursorStop_ = 7;
+  cursorStart_ = Cga::kStandardCursorStart;
+  cursorStop_ = Cga::kStandardCursorStop;
   redrawKeyLine();
   cursorRow_ = 1;
   cursorColumn_ = 1;
@@ -73,7 +73,7 @@ void TextScreen::setScreen(Arg mode, Arg burst, Arg activePage, Arg visualPage) 
   record.visualPage = visualPage ? *visualPage : record.activePage;
 
   if (record.mode < 0 || record.mode > 2) fatalError(ErrorCode::IllegalFunctionCall, at::setScreen);
-  int pages = record.mode == 0 ? (width_ == 80 ? 4 : 8) : 1;
+  int pages = Cga::pagesFor(record.mode != 0, width_);
   if (record.activePage < 0 || record.activePage >= pages || record.visualPage < 0 ||
       record.visualPage >= pages)
     fatalError(ErrorCode::IllegalFunctionCall, at::setScreen);
@@ -269,8 +269,8 @@ void TextScreen::restoreStartMode() {
 
 void TextScreen::showStandardCursor() {
   cursorVisible_ = true;
-  cursorStart_ = 6;
-  cursorStop_ = 7;
+  cursorStart_ = Cga::kStandardCursorStart;
+  cursorStop_ = Cga::kStandardCursorStop;
   syncCursor();
 }
 

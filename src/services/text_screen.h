@@ -88,8 +88,8 @@ class TextScreen {
   int cursorColumn_ = 1;
   int scrollCount_ = 0;
   bool cursorVisible_ = false;
-  int cursorStart_ = 6;
-  int cursorStop_ = 7;
+  int cursorStart_ = Cga::kStandardCursorStart;
+  int cursorStop_ = Cga::kStandardCursorStop;
   int textForeground_ = 7;
   int textBackground_ = 0;
   int border_ = 0;

@@ -17,8 +17,6 @@ std::uint32_t divisorFor(unsigned frequency) {
   return kTimerHz / frequency;
 }
 
-constexpr unsigned kMaxTicks = 65535;  // the tick count is 16 bits
-
 }  // namespace
 
 ToneSequencer::~ToneSequencer() {
@@ -69,7 +67,7 @@ void ToneSequencer::waitForToneEnd() {
 }
 
 void ToneSequencer::startTone(Tone tone, MusicMode mode) {
-  tone.ticks = std::min(tone.ticks, kMaxTicks);
+  tone.ticks = std::min(tone.ticks, kMaxToneTicks);
   catchUp(machine_.now());
   if (mode == MusicMode::Foreground) {
     // Only this caller can end its own wait; should the host end the run meanwhile,

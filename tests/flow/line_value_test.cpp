@@ -72,18 +72,23 @@ TEST(LineValue, OverflowBeyondTheRange) {
 
 TEST(LineCode, RoundsHalvesAwayFromZero) {
   struct Case {
-    double value;
+    std::string line;
     int code;
   };
-  for (const Case& c : {Case{1, 1}, Case{2.5, 3}, Case{-2.5, -3}, Case{8.5, 9}, Case{9.2, 9},
-                        Case{0.3, 0}, Case{-0.4, 0}, Case{0.5, 1}, Case{-0.5, -1}, Case{255.4, 255},
-                        Case{32767.4, 32767}, Case{-32768.4, -32768}}) {
-    int code = -99999;
-    EXPECT_EQ(fatalStatus([&] { code = lineCode(c.value); }), 0) << c.value;
-    EXPECT_EQ(code, c.code) << c.value;
+  for (const Case& c :
+       {Case{"1", 1}, Case{"2.5", 3}, Case{"-2.5", -3}, Case{"8.5", 9}, Case{"9.2", 9},
+        Case{"0.3", 0}, Case{"-0.4", 0}, Case{"0.5", 1}, Case{"-0.5", -1}, Case{"255.4", 255},
+        Case{"32767.4", 32767}, Case{"-32768.4", -32768}}) {
+    LineReading reading = readLine(c.line);
+    EXPECT_EQ(reading.kind, LineKind::Code) << c.line;
+    EXPECT_FALSE(reading.fault && reading.fault->error == ErrorCode::Overflow) << c.line;
+    EXPECT_EQ(reading.code, c.code) << c.line;
   }
-  for (double value : {32767.5, -32768.5, 1e10, -1e30, 1.7e38})
-    EXPECT_EQ(fatalStatus([&] { lineCode(value); }), kOverflow) << value;
+  for (const std::string& line : {"32767.5"s, "-32768.5"s, "1E10"s, "-1E30"s, "1.7E38"s}) {
+    LineReading reading = readLine(line);
+    ASSERT_TRUE(reading.fault) << line;
+    EXPECT_EQ(static_cast<int>(reading.fault->error), kOverflow) << line;
+  }
 }
 
 TEST(LineKind, ByExactValue) {

@@ -54,7 +54,8 @@ bool x11HasHardwareGl(SDL_Window* window) {
       address.ss_family != AF_UNIX)
     return false;
   if (!canReachGpu()) return false;
-  // Xlib as SDL loaded it; the program itself does not link it.
+  // Xlib as SDL loaded it, looked up at run time: the build links Xlib only for the event wait,
+  // and only where Xlib is new enough for that (TUPIX_X11), while this check serves every build.
   void* xlib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (!xlib) return false;
   using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);

@@ -24,7 +24,6 @@ EM_JS(void, tupix_page_event, (double tick, const char* line, int length),
 EM_JS(void, tupix_page_warn, (const char* text, int length),
       { Module.tupixPage.warn(UTF8ToString(text, length)); });
 EM_JS(void, tupix_page_resume_audio, (), { Module.tupixPage.resumeAudio(); });
-EM_JS(void, tupix_page_suspend_audio, (), { Module.tupixPage.suspendAudio(); });
 EM_JS(void, tupix_page_toggle_fullscreen, (), { Module.tupixPage.toggleFullscreen(); });
 EM_JS(void, tupix_page_set_muted, (int muted), { Module.tupixPage.setMuted(muted != 0); });
 EM_JS(void, tupix_page_save_screenshot, (const void* pixels, int width, int height, int pitch),
@@ -64,10 +63,6 @@ void warn(std::string_view text) {
 
 void resumeAudio() {
   tupix_page_resume_audio();
-}
-
-void suspendAudio() {
-  tupix_page_suspend_audio();
 }
 
 void toggleFullscreen() {

@@ -26,9 +26,8 @@ void event(double tick, std::string_view line);
 void warn(std::string_view text);
 
 // The audio context, which the page starts at the first key (browsers allow sound only after a
-// gesture): resumed and suspended.
+// gesture): opened again when sound starts after a silence closed it.
 void resumeAudio();
-void suspendAudio();
 
 void toggleFullscreen();
 void setMuted(bool muted);

@@ -97,10 +97,6 @@
       if (audio.started) openAudio();
     },
 
-    suspendAudio() {
-      closeAudio();
-    },
-
     toggleFullscreen,
 
     setMuted(value) {
