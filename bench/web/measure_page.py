@@ -80,7 +80,9 @@ def main():
             b = browser.Browser()
             try:
                 b.navigate(server.url("index.html"))
-                firsts.append(b.wait_for("window.tupixFirstPicture", "the first picture"))
+                firsts.append(b.wait_for(
+                    "performance.getEntriesByName('tupix-first-picture')[0]?.startTime",
+                    "the first picture"))
             finally:
                 b.close()
         print("First picture after navigation: median %.0f ms of %s" %

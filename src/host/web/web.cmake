@@ -21,7 +21,7 @@ target_compile_options(tupix_machine PRIVATE -fexceptions)
 foreach(library tupix_keys tupix_screen tupix_sound tupix_text)
   target_compile_options(${library} PRIVATE -fexceptions)
 endforeach()
-set(web_exports _tupix_run _tupix_key_event _tupix_resized _tupix_audio_fill _tupix_toggle_mute
+set(web_exports _tupix_page_constants _tupix_run _tupix_key_event _tupix_resized _tupix_audio_fill _tupix_toggle_mute
                 _tupix_screenshot _tupix_stop _malloc _free)
 list(JOIN web_exports "," web_exports)
 target_link_options(tupix_web PRIVATE

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "flow/run.h"
+#include "host/web/dom_keys.h"
 #include "host/web/page_bridge.h"
 #include "host/web/web_host.h"
 #include "machine/machine.h"
 #include "machine/program_end.h"
+#include "machine/timing.h"
 
 namespace {
 
@@ -41,6 +43,22 @@ constexpr int kRunMuted = 1;
 constexpr int kRunReportEvents = 2;
 
 extern "C" {
+
+// The numbers the page and the program must agree on, as JSON: the page asks for them once the
+// program is loaded, so that they are written only here.
+EMSCRIPTEN_KEEPALIVE const char* tupix_page_constants() {
+  static const std::string constants =
+      "{\"sampleRate\":" + std::to_string(tupix::kSampleRate) +
+      ",\"modifiers\":{\"shift\":" + std::to_string(tupix::kDomShift) +
+      ",\"ctrl\":" + std::to_string(tupix::kDomCtrl) +
+      ",\"alt\":" + std::to_string(tupix::kDomAlt) +
+      ",\"meta\":" + std::to_string(tupix::kDomMeta) +
+      ",\"altGraph\":" + std::to_string(tupix::kDomAltGraph) +
+      ",\"numLock\":" + std::to_string(tupix::kDomNumLock) +
+      "},\"run\":{\"muted\":" + std::to_string(kRunMuted) +
+      ",\"reportEvents\":" + std::to_string(kRunReportEvents) + "}}";
+  return constants.c_str();
+}
 
 // Runs the courseware in `folder` of the page's file system to its end, which the page is
 // told; returns the exit status. The page runs one at a time.

@@ -9,7 +9,6 @@
   const testMode = params.has('test');
   // ?size=WxH: the canvas at exactly this many device pixels (tests compare pixels).
   const fixedSize = /^(\d+)x(\d+)$/.exec(params.get('size') || '');
-  const kSampleRate = 48000;
   const kAudioBlock = 512;
   const kMutedKey = 'tupix.muted';
 
@@ -28,6 +27,9 @@
   if (testMode) window.tupixTest = test;
 
   let Module = null;
+  // What the program and the page must agree on (sample rate, modifier bits, run flags), asked
+  // of the program once it is loaded.
+  let constants = null;
   let folder = '/demo';
   let folderCount = 0;
   let running = false;
@@ -69,7 +71,9 @@
       const r = new Int32Array(Module.HEAPU8.buffer, rects, count * 4);
       for (let i = 0; i < count; ++i)
         context.putImageData(image, 0, 0, r[4 * i], r[4 * i + 1], r[4 * i + 2], r[4 * i + 3]);
-      if (!window.tupixFirstPicture) window.tupixFirstPicture = performance.now();
+      // For measurements from outside, test mode or not: the browser's own timeline.
+      if (performance.getEntriesByName('tupix-first-picture').length === 0)
+        performance.mark('tupix-first-picture');
       if (test) {
         const now = performance.now();
         if (test.firstDraw === null) test.firstDraw = now;
@@ -208,7 +212,8 @@
       return;
     }
     try {
-      audio.context = new AudioContext({ sampleRate: kSampleRate, latencyHint: 'interactive' });
+      audio.context =
+          new AudioContext({ sampleRate: constants.sampleRate, latencyHint: 'interactive' });
     } catch (error) {
       page.warn('no sound: ' + error.message);
       audio.context = null;
@@ -256,9 +261,11 @@
 
   // ---- Keys ----
   function modifierBits(event) {
-    return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
-        (event.metaKey ? 8 : 0) | (event.getModifierState('AltGraph') ? 16 : 0) |
-        (event.getModifierState('NumLock') ? 32 : 0);
+    const bits = constants.modifiers;
+    return (event.shiftKey ? bits.shift : 0) | (event.ctrlKey ? bits.ctrl : 0) |
+        (event.altKey ? bits.alt : 0) | (event.metaKey ? bits.meta : 0) |
+        (event.getModifierState('AltGraph') ? bits.altGraph : 0) |
+        (event.getModifierState('NumLock') ? bits.numLock : 0);
   }
 
   const kKeyTextBytes = 64;
@@ -404,7 +411,7 @@
     say(folder === '/demo' ? 'The demo courseware. Type on the keyboard; "+" turns the page.'
                            : 'Your courseware.');
     canvas.focus();
-    const flags = (muted ? 1 : 0) | (testMode ? 2 : 0);
+    const flags = (muted ? constants.run.muted : 0) | (testMode ? constants.run.reportEvents : 0);
     run = Module.ccall('tupix_run', 'number', ['string', 'number'], [folder, flags], { async: true })
         .then(() => { running = false; }, (error) => {
           running = false;
@@ -417,6 +424,7 @@
                 printErr: (text) => console.warn(text) })
       .then((instance) => {
         Module = instance;
+        constants = JSON.parse(instance.ccall('tupix_page_constants', 'string', [], []));
         instance.tupixPage = page;
         if (test) test.ready = performance.now();
         start();
