@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/child.h"
 #include "support/harness.h"
 #include "support/x_session.h"
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "machine/render.h"
+#include "support/child.h"
 #include "support/harness.h"
 #include "support/x_session.h"
 
@@ -52,7 +53,7 @@ class WindowTest : public ::testing::Test {
     return std::make_unique<Process>(dir.path(), arguments, environment());
   }
 
-  harness::ToolResult tool(const std::vector<std::string>& argv) const {
+  harness::ChildResult tool(const std::vector<std::string>& argv) const {
     return harness::runTool(argv, environment());
   }
 
@@ -61,8 +62,8 @@ class WindowTest : public ::testing::Test {
     std::string id;
     harness::eventually(
         [&] {
-          harness::ToolResult found = tool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                            std::to_string(program.pid()), "--name", "^tupix"});
+          harness::ChildResult found = tool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                             std::to_string(program.pid()), "--name", "^tupix"});
           if (found.status != 0 || found.output.empty()) return false;
           id = found.output.substr(0, found.output.find('\n'));
           return true;
