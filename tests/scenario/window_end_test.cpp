@@ -109,7 +109,7 @@ class WindowEnd : public ::testing::Test {
   }
 
   // The run ended as Exit ends it: with `status`, the trace's last line, and the end-of-program
-  // work done (the start mode back in the last dump).
+  // work done (the start mode back in the last dump, the cursor home and shown).
   static void expectEnded(Process& program, const TempDir& dir, int status,
                           const std::string& context) {
     ASSERT_EQ(program.waitFor(kPatience), std::optional<int>(status))
@@ -125,7 +125,7 @@ class WindowEnd : public ::testing::Test {
     std::snprintf(last, sizeof last, "d/%04d.txt", dumps);
     std::vector<std::string> screen = readLines(dir.path() / last);
     ASSERT_FALSE(screen.empty()) << context;
-    EXPECT_EQ(screen[0].rfind("mode 3 80x25 ", 0), 0u) << context << ": " << screen[0];
+    EXPECT_EQ(screen[0], "mode 3 80x25 cursor 1,1 visible") << context;
   }
 };
 
@@ -139,16 +139,20 @@ TEST_F(WindowEnd, ASignalEndsTheRunAsExitDoesWheneverItComes) {
   if (!std::filesystem::exists("/proc/self/status")) GTEST_SKIP() << "no /proc to watch";
   std::unique_ptr<harness::VirtualDisplay> display = startDisplay();
   ASSERT_TRUE(display);
-  std::vector<When> moments = {{Moment::Start}};
-  moments.insert(moments.end(), std::begin(kMoments), std::end(kMoments));
-  const int signals[] = {SIGTERM, SIGINT, SIGHUP};
-  for (std::size_t k = 0; k < moments.size(); ++k) {
-    int number = signals[k % 3];
-    std::string context = std::string(strsignal(number)) + " " + describe(moments[k]);
+  // Every signal at the first wait; at the other moments, one of them each, in turn.
+  struct Case {
+    int number;
+    When when;
+  };
+  for (Case c : {Case{SIGTERM, {Moment::Start}}, Case{SIGINT, {Moment::WindowMade}},
+                 Case{SIGTERM, {Moment::FirstWait}}, Case{SIGINT, {Moment::FirstWait}},
+                 Case{SIGHUP, {Moment::FirstWait}}, Case{SIGTERM, {Moment::Music, 150ms}},
+                 Case{SIGINT, {Moment::Music, 800ms}}, Case{SIGHUP, {Moment::Music, 1600ms}}}) {
+    std::string context = std::string(strsignal(c.number)) + " " + describe(c.when);
     TempDir dir;
-    std::unique_ptr<Process> program = launch(*display, dir, moments[k].moment == Moment::Music);
-    reach(*display, *program, dir, moments[k]);
-    program->signal(number);
+    std::unique_ptr<Process> program = launch(*display, dir, c.when.moment == Moment::Music);
+    reach(*display, *program, dir, c.when);
+    program->signal(c.number);
     expectEnded(*program, dir, 0, context);
   }
 }
