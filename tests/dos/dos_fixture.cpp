@@ -3,25 +3,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <thread>
+#include <utility>
+
+#include "support/child.h"
 
 namespace tupix::dos {
 
 std::optional<std::filesystem::path> findTool(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    if (folder.empty()) continue;
-    std::filesystem::path candidate = std::filesystem::path(folder) / name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return std::nullopt;
+  return harness::findOnPath(name);
 }
 
 void assemble(const std::string& source, const std::filesystem::path& output,
@@ -42,23 +34,15 @@ TupixRun::TupixRun(const std::filesystem::path& folder, std::vector<std::string>
                    std::vector<std::string> environment) {
   environment.insert(environment.begin(), {"HOME=" + home().string(), "TMPDIR=" + temp().string(),
                                            "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
-  std::filesystem::path out = outputs_.path() / "stdout", err = outputs_.path() / "stderr";
   arguments.insert(arguments.begin(), TUPIX_BINARY);
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::fflush(nullptr);  // or the child writes out this process's pending output once more
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    ::setpgid(0, 0);
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
-      ::_exit(126);
-    for (std::string& entry : environment) ::putenv(entry.data());
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::setpgid(pid_, pid_);  // either side may get there first
+  harness::ChildSpec spec;
+  spec.argv = std::move(arguments);
+  spec.folder = folder;
+  spec.environment = std::move(environment);
+  spec.output = outputs_.path() / "stdout";
+  spec.errors = outputs_.path() / "stderr";
+  spec.ownGroup = true;
+  pid_ = harness::startChild(spec);
 }
 
 TupixRun::~TupixRun() {
@@ -81,7 +65,7 @@ harness::ProcessResult TupixRun::wait() {
     ADD_FAILURE() << "tupix did not end within " << kBound.count() << " s";
   }
   reaped_ = true;
-  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  result.status = harness::exitStatus(status);
   result.output = harness::readFile(outputs_.path() / "stdout");
   result.errors = harness::readFile(outputs_.path() / "stderr");
   return result;

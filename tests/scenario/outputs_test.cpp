@@ -3,14 +3,14 @@
 // 4, and leaves no half-written file.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <thread>
+#include <optional>
 
+#include "support/child.h"
 #include "support/harness.h"
 
 namespace tupix {
@@ -177,22 +177,17 @@ TEST(Outputs, AHeadlessRunEndedByASignalEndsAsExitWithItsTraceComplete) {
   TempDir dir;
   writeCourseware(dir, harness::pagesGoingRound());
   for (int signal : {SIGTERM, SIGINT}) {
-    pid_t child = ::fork();
-    if (child == 0) {
-      if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-      ::execl(TUPIX_BINARY, TUPIX_BINARY, "--video=none", "--keys=+ + - -", "--trace=t.txt",
-              "--idle-limit=4294967295", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+    harness::Process program(dir.path(),
+                             {TUPIX_BINARY, "--video=none", "--keys=+ + - -", "--trace=t.txt",
+                              "--idle-limit=4294967295"},
+                             {});
     // The trace is being written under its temporary name once the run has started.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (leftovers(dir.path()).empty() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ::kill(child, signal);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << signal;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << signal;
+    ASSERT_TRUE(harness::eventually([&] { return !leftovers(dir.path()).empty(); },
+                                    std::chrono::seconds(60)))
+        << signal;
+    program.signal(signal);
+    ASSERT_EQ(program.waitFor(harness::kPatience), std::optional<int>(0))
+        << signal << ": " << readFile(dir.path() / ".stderr");
     std::vector<std::string> trace = readLines(dir.path() / "t.txt");
     ASSERT_GE(trace.size(), 2u) << signal;
     EXPECT_EQ(trace.back().substr(trace.back().find(' ')), " exit 0") << signal;

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <sstream>
 #include <thread>
 
+#include "support/child.h"
 #include "support/harness.h"
 #include "support/x_session.h"
 
@@ -46,7 +49,7 @@ enum class Moment {
 
 struct When {
   Moment moment;
-  std::chrono::milliseconds after = 0ms;  // Music: how far into it
+  std::chrono::milliseconds after = 0ms;  // Music: how far into it the sound card has played
 };
 
 std::string describe(When when) {
@@ -59,6 +62,8 @@ std::string describe(When when) {
 // A run of the program in a window on an X server of its own.
 class WindowEnd : public ::testing::Test {
  protected:
+  static constexpr const char* kSound = "sound.raw";
+
   void SetUp() override {
     if (!harness::onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   }
@@ -77,13 +82,32 @@ class WindowEnd : public ::testing::Test {
   }
 
   // Starts a run that dumps every wait; with `music`, the key list starts the animation's tune
-  // right after the first wait.
+  // right after the first wait, and what the sound card plays goes to the file kSound in the
+  // folder as it is played (SDL's disk driver), so that a moment of the tune can be told.
   static std::unique_ptr<Process> launch(const harness::VirtualDisplay& display, const TempDir& dir,
                                          bool music) {
     harness::writeCourseware(dir, music ? animationScript() : "*\r\n");
     std::vector<std::string> argv = {TUPIX_BINARY, "--scale=1", "--dump=d", "--trace=t.txt"};
-    if (music) argv.push_back("--keys=+");
-    return std::make_unique<Process>(dir.path(), argv, environment(display));
+    std::vector<std::string> environment = WindowEnd::environment(display);
+    if (music) {
+      argv.push_back("--keys=+");
+      environment.push_back("SDL_AUDIODRIVER=disk");
+      environment.push_back("SDL_DISKAUDIOFILE=" + (dir.path() / kSound).string());
+    }
+    return std::make_unique<Process>(dir.path(), argv, environment);
+  }
+
+  // How much of the tune the sound card has played: the sound written since its first note
+  // began (16-bit mono, 48 kHz); 0 before then. SDL writes the file 4 KB (some 40 ms) at a time,
+  // and plays a latency (some 20 ms) behind the program, which is that much further on.
+  static std::chrono::milliseconds tunePlayed(const std::filesystem::path& sound) {
+    constexpr int kQuiet = 1000;  // below this the speaker is silent (the wave is at 8192)
+    std::string bytes = readFile(sound);
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    auto first = std::find_if(samples.begin(), samples.end(),
+                              [](std::int16_t v) { return std::abs(v) >= kQuiet; });
+    return std::chrono::milliseconds((samples.end() - first) / 48);
   }
 
   // Waits for the moment; the window by then, when there is one to be known.
@@ -101,14 +125,18 @@ class WindowEnd : public ::testing::Test {
       case Moment::Music:
         EXPECT_TRUE(harness::eventually(
             [&] { return std::filesystem::exists(dir.path() / "d/0001.txt"); }, kPatience));
-        std::this_thread::sleep_for(when.after);  // a moment of the tune, not a wait for it
+        if (when.moment == Moment::Music) {
+          EXPECT_TRUE(harness::eventually(
+              [&] { return tunePlayed(dir.path() / kSound) >= when.after; }, kPatience))
+              << describe(when) << ": " << tunePlayed(dir.path() / kSound).count() << " ms played";
+        }
         return display.findWindow("tupix", true, kPatience, program.pid());
     }
     return std::nullopt;
   }
 
   // The run ended as Exit ends it: with `status`, the trace's last line, and the end-of-program
-  // work done (the start mode back in the last dump).
+  // work done (the start mode back in the last dump, the cursor home and shown).
   static void expectEnded(Process& program, const TempDir& dir, int status,
                           const std::string& context) {
     ASSERT_EQ(program.waitFor(kPatience), std::optional<int>(status))
@@ -124,7 +152,7 @@ class WindowEnd : public ::testing::Test {
     std::snprintf(last, sizeof last, "d/%04d.txt", dumps);
     std::vector<std::string> screen = readLines(dir.path() / last);
     ASSERT_FALSE(screen.empty()) << context;
-    EXPECT_EQ(screen[0].rfind("mode 3 80x25 ", 0), 0u) << context << ": " << screen[0];
+    EXPECT_EQ(screen[0], "mode 3 80x25 cursor 1,1 visible") << context;
   }
 };
 
@@ -138,16 +166,20 @@ TEST_F(WindowEnd, ASignalEndsTheRunAsExitDoesWheneverItComes) {
   if (!std::filesystem::exists("/proc/self/status")) GTEST_SKIP() << "no /proc to watch";
   std::unique_ptr<harness::VirtualDisplay> display = startDisplay();
   ASSERT_TRUE(display);
-  std::vector<When> moments = {{Moment::Start}};
-  moments.insert(moments.end(), std::begin(kMoments), std::end(kMoments));
-  const int signals[] = {SIGTERM, SIGINT, SIGHUP};
-  for (std::size_t k = 0; k < moments.size(); ++k) {
-    int number = signals[k % 3];
-    std::string context = std::string(strsignal(number)) + " " + describe(moments[k]);
+  // Every signal at the first wait; at the other moments, one of them each, in turn.
+  struct Case {
+    int number;
+    When when;
+  };
+  for (Case c : {Case{SIGTERM, {Moment::Start}}, Case{SIGINT, {Moment::WindowMade}},
+                 Case{SIGTERM, {Moment::FirstWait}}, Case{SIGINT, {Moment::FirstWait}},
+                 Case{SIGHUP, {Moment::FirstWait}}, Case{SIGTERM, {Moment::Music, 150ms}},
+                 Case{SIGINT, {Moment::Music, 800ms}}, Case{SIGHUP, {Moment::Music, 1600ms}}}) {
+    std::string context = std::string(strsignal(c.number)) + " " + describe(c.when);
     TempDir dir;
-    std::unique_ptr<Process> program = launch(*display, dir, moments[k].moment == Moment::Music);
-    reach(*display, *program, dir, moments[k]);
-    program->signal(number);
+    std::unique_ptr<Process> program = launch(*display, dir, c.when.moment == Moment::Music);
+    reach(*display, *program, dir, c.when);
+    program->signal(c.number);
     expectEnded(*program, dir, 0, context);
   }
 }

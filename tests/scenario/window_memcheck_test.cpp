@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "dos/dos_fixture.h"
+#include "support/child.h"
 #include "support/harness.h"
 #include "support/x_session.h"
 

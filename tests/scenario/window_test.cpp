@@ -1,7 +1,6 @@
 // The real program in a window on an X server of its own: what it shows, the keys typed into
 // it, and how it ends.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "machine/render.h"
+#include "support/child.h"
 #include "support/harness.h"
 #include "support/x_session.h"
 
@@ -21,7 +21,6 @@ using harness::eventsOf;
 using harness::kPatience;
 using harness::Process;
 using harness::readFile;
-using harness::readLines;
 using harness::TempDir;
 
 // The colour number of an exact CGA colour; -1 for anything else.
@@ -52,7 +51,7 @@ class WindowTest : public ::testing::Test {
     return std::make_unique<Process>(dir.path(), arguments, environment());
   }
 
-  harness::ToolResult tool(const std::vector<std::string>& argv) const {
+  harness::ChildResult tool(const std::vector<std::string>& argv) const {
     return harness::runTool(argv, environment());
   }
 
@@ -61,8 +60,8 @@ class WindowTest : public ::testing::Test {
     std::string id;
     harness::eventually(
         [&] {
-          harness::ToolResult found = tool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                            std::to_string(program.pid()), "--name", "^tupix"});
+          harness::ChildResult found = tool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                             std::to_string(program.pid()), "--name", "^tupix"});
           if (found.status != 0 || found.output.empty()) return false;
           id = found.output.substr(0, found.output.find('\n'));
           return true;
@@ -219,30 +218,6 @@ TEST_F(WindowTest, AFatalErrorIsAlsoReportedOnStandardErrorOnceTheWindowIsGone) 
   EXPECT_EQ(program->waitFor(kPatience), std::optional<int>(53));
   std::string errors = readFile(dir.path() / ".stderr");
   EXPECT_NE(errors.find("tupix: File not found at address "), std::string::npos) << errors;
-}
-
-TEST_F(WindowTest, ClosingTheWindowOrASignalEndsTheProgramAsExitDoes) {
-  for (const char* how : {"close", "SIGTERM", "SIGINT"}) {
-    TempDir dir;
-    harness::writeCourseware(dir);
-    std::unique_ptr<Process> program = launch(dir, {"--scale=1", "--dump=d", "--trace=t.txt"});
-    std::string window = findWindow(*program);
-    ASSERT_FALSE(window.empty()) << how;
-    ASSERT_TRUE(harness::eventually(
-        [&] { return std::filesystem::exists(dir.path() / "d/0001.txt"); }, kPatience));
-    if (std::string(how) == "close")
-      EXPECT_TRUE(display_->closeWindow(std::stoull(window)));
-    else
-      program->signal(std::string(how) == "SIGTERM" ? SIGTERM : SIGINT);
-    EXPECT_EQ(program->waitFor(kPatience), std::optional<int>(0)) << how;
-    // The end-of-program work ran: the start mode is back, the last dump shows it.
-    std::vector<std::string> last = readLines(dir.path() / "d/0002.txt");
-    ASSERT_FALSE(last.empty()) << how;
-    EXPECT_EQ(last[0], "mode 3 80x25 cursor 1,1 visible") << how;
-    std::vector<std::string> events = eventsOf(dir.path() / "t.txt");
-    ASSERT_FALSE(events.empty()) << how;
-    EXPECT_EQ(events.back(), "exit 0") << how;
-  }
 }
 
 // The frequency of each sounding stretch of a recording (16-bit mono, 48 kHz): the median

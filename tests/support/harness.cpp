@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,8 +9,10 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "flow/run.h"
+#include "support/child.h"
 #include "support/picture_files.h"
 
 namespace tupix::harness {
@@ -161,24 +162,16 @@ ProcessResult runProcess(const std::string& program, const std::filesystem::path
                          const std::vector<std::string>& environment) {
   std::filesystem::path output = folder / ".stdout";
   std::filesystem::path errors = folder / ".stderr";
-  pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    if (!std::freopen(output.c_str(), "w", stdout) || !std::freopen(errors.c_str(), "w", stderr))
-      ::_exit(126);
-    for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
-    std::vector<std::string> copies = arguments;
-    copies.insert(copies.begin(), program);
-    std::vector<char*> argv;
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
+  std::vector<std::string> argv = arguments;
+  argv.insert(argv.begin(), program);
+  ChildSpec spec;
+  spec.argv = std::move(argv);
+  spec.folder = folder;
+  spec.environment = environment;
+  spec.output = output;
+  spec.errors = errors;
   ProcessResult result;
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  result.status = runChild(spec).status;
   result.output = readFile(output);
   result.errors = readFile(errors);
   std::filesystem::remove(output);

@@ -9,133 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cctype>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
+#include "support/child.h"
+
 namespace tupix::harness {
-
-namespace {
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  for (std::string& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-// In a forked child: the environment entries, then exec; never returns. The program gets the
-// signals as a terminal gives them, whatever the tests were started with (a background job
-// of a script ignores SIGINT).
-[[noreturn]] void execWith(std::vector<std::string> argv,
-                           const std::vector<std::string>& environment) {
-  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(number, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
-  std::vector<char*> args = pointers(argv);
-  ::execvp(args[0], args.data());
-  ::_exit(127);
-}
-
-int decode(int status) {
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-}  // namespace
-
-Process::Process(const std::filesystem::path& folder, const std::vector<std::string>& argv,
-                 const std::vector<std::string>& environment) {
-  std::string out = (folder / ".stdout").string();
-  std::string err = (folder / ".stderr").string();
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(outFd, 1);
-    ::dup2(errFd, 2);
-    execWith(argv, environment);
-  }
-}
-
-Process::~Process() {
-  if (pid_ > 0 && !status_) {
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-}
-
-std::optional<int> Process::waitFor(std::chrono::milliseconds timeout) {
-  if (status_) return status_;
-  eventually(
-      [&] {
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
-        status_ = decode(status);
-        return true;
-      },
-      timeout);
-  return status_;
-}
-
-void Process::signal(int number) const {
-  if (pid_ > 0 && !status_) ::kill(pid_, number);
-}
-
-ToolResult runTool(const std::vector<std::string>& argv,
-                   const std::vector<std::string>& environment) {
-  int pipeFds[2];
-  ToolResult result;
-  if (::pipe(pipeFds) != 0) return result;
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipeFds[0]);
-    ::dup2(pipeFds[1], 1);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 2);
-    execWith(argv, environment);
-  }
-  ::close(pipeFds[1]);
-  char buffer[65536];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-    result.output.append(buffer, static_cast<std::size_t>(n));
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  result.status = decode(status);
-  return result;
-}
-
-bool onPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::istringstream folders(path);
-  for (std::string folder; std::getline(folders, folder, ':');)
-    if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  auto end = std::chrono::steady_clock::now() + timeout;
-  while (true) {
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
-bool blocksSignal(pid_t process, int signal) {
-  std::ifstream status("/proc/" + std::to_string(process) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("SigBlk:", 0) == 0)
-      return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
-  return false;
-}
 
 std::unique_ptr<VirtualDisplay> VirtualDisplay::start(int width, int height, std::string& why) {
   if (!onPath("Xvfb")) {
@@ -147,19 +27,23 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start(int width, int height, std
     why = "no pipe";
     return nullptr;
   }
-  pid_t server = ::fork();
-  if (server == 0) {
+  // The server picks a free display and writes its number to the pipe once it is ready; only
+  // the end it writes to is passed on.
+  ::fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
+  ChildSpec spec;
+  spec.argv = {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+               std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+               // Without it the server resets whenever its last client leaves, and refuses the
+               // next one meanwhile.
+               "-noreset"};
+  spec.output = spec.errors = "/dev/null";
+  spec.defaultSignals = true;
+  pid_t server = startChild(spec);
+  if (server < 0) {
     ::close(pipeFds[0]);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    // The server picks a free display and writes its number to the pipe once it is ready.
-    execWith({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
-              std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
-              // Without it the server resets whenever its last client leaves, and refuses
-              // the next one meanwhile.
-              "-noreset"},
-             {});
+    ::close(pipeFds[1]);
+    why = "Xvfb could not be started";
+    return nullptr;
   }
   ::close(pipeFds[1]);
   std::string number;

@@ -5,54 +5,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tupix::harness {
-
-// How long a window test waits for what it expects: generous, since the machines running the
-// tests are shared.
-inline constexpr std::chrono::seconds kPatience{30};
-
-// A program started in the background, killed if still running when this goes.
-class Process {
- public:
-  // Starts `argv` in `folder`; `environment` entries ("NAME=value") are added to this
-  // process's environment. Standard output and error go to files in the folder.
-  Process(const std::filesystem::path& folder, const std::vector<std::string>& argv,
-          const std::vector<std::string>& environment);
-  ~Process();
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  pid_t pid() const { return pid_; }
-  // Its exit status once it has ended within `timeout` (-1 when a signal ended it); nullopt
-  // while it still runs.
-  std::optional<int> waitFor(std::chrono::milliseconds timeout);
-  void signal(int number) const;
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
-
-struct ToolResult {
-  int status = -1;
-  std::string output;  // standard output
-};
-// Runs a tool to its end with `environment` added.
-ToolResult runTool(const std::vector<std::string>& argv,
-                   const std::vector<std::string>& environment = {});
-bool onPath(const std::string& program);
-
-// Polls `condition` every 20 ms until it holds or `timeout` has passed.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
-
-// Whether a process has `signal` blocked (from /proc; false where there is none).
-bool blocksSignal(pid_t process, int signal);
 
 // An X server of a test's own (Xvfb on a free display number).
 class VirtualDisplay {

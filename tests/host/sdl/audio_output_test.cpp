@@ -6,8 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "support/child.h"
 #include "support/harness.h"
-#include "support/x_session.h"
 
 namespace tupix {
 namespace {
