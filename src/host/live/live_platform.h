@@ -1,8 +1,8 @@
 #pragma once
 
-#include <chrono>
 #include <optional>
 
+#include "host/sound/real_clock.h"
 #include "machine/keyboard_buffer.h"
 #include "machine/render.h"
 
@@ -12,7 +12,7 @@ namespace tupix {
 // browser. LiveCore does the rest and calls these from the program's thread.
 class LivePlatform {
  public:
-  using Time = std::chrono::steady_clock::time_point;
+  using Time = RealClock::Time;
   static constexpr Time kNoDeadline = Time::max();
 
   // Sleeps until `deadline` (for good with kNoDeadline), or until input comes or the program is
