@@ -60,8 +60,8 @@ class WebHost : public Host, private LivePlatform {
   void stop();
 
  private:
-  // The page's side of the live host.
-  // Waits until `deadline` or until the page wakes the program.
+  // The page's side of the live host. Waiting yields to the browser until `deadline` (whole
+  // milliseconds, rounded up) or until the page wakes the program.
   void waitUntil(Time deadline) override;
   void takeInput(KeyboardBuffer& keys) override;
   void resting() override;
