@@ -19,6 +19,11 @@ target_link_libraries(tupix_sound PUBLIC tupix_machine)
 add_library(tupix_screen STATIC src/host/screen/frame_scaler.cpp src/host/screen/screen_pacer.cpp)
 target_link_libraries(tupix_screen PUBLIC tupix_machine)
 
+# What the window and the page share: the waits on the real clock, the frames, typed keys and the
+# host's own keys; each host's platform behind LivePlatform.
+add_library(tupix_live STATIC src/host/live/live_core.cpp)
+target_link_libraries(tupix_live PUBLIC tupix_keys tupix_screen tupix_sound)
+
 # Built with emcmake: the program for a web page, and nothing else.
 if(EMSCRIPTEN)
   include(src/host/web/web.cmake)
@@ -76,8 +81,8 @@ add_library(tupix_host_sdl STATIC
   src/host/sdl/surface_presenter.cpp
   src/host/sdl/window_display.cpp
   src/host/sdl/window_thread.cpp)
-target_link_libraries(tupix_host_sdl PUBLIC tupix_cli tupix_keys tupix_modules tupix_record
-                                            tupix_screen tupix_signals tupix_sound
+target_link_libraries(tupix_host_sdl PUBLIC tupix_cli tupix_keys tupix_live tupix_modules
+                                            tupix_record tupix_screen tupix_signals tupix_sound
                                             PkgConfig::SDL2 ${CMAKE_DL_LIBS})
 # On X11 the window watches its connection itself; Xlib 1.8 lets a lost connection be survived.
 find_package(X11)

@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -18,8 +16,6 @@ namespace tupix {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr RealClock::Time kNoDeadline = RealClock::Time::max();
 // The exit status when the display went away under the window.
 constexpr int kDisplayLost = 3;
 
@@ -40,9 +36,8 @@ SdlHost::SdlHost(Settings settings, Recorder& recorder, ModulePolicy modules,
       recorder_(recorder),
       modules_(std::move(modules)),
       window_(std::move(window)),
-      audio_(clock_),
-      script_(settings_.keys),
-      pacer_(std::chrono::nanoseconds(1000000000 / window_->refreshRate())) {}
+      live_(*this, std::chrono::nanoseconds(1000000000 / window_->refreshRate()), settings_.keys),
+      audio_(live_.clock()) {}
 
 bool SdlHost::close() {
   if (closed_) return true;
@@ -75,8 +70,8 @@ void SdlHost::start(const Cga& display) {
   } else {
     openSound();
   }
-  audio_.restart([this] { clock_.restart(); });
-  pacer_.attach(display, clock_.start());
+  audio_.restart([this] { live_.clock().restart(); });
+  live_.attach(display);
 }
 
 void SdlHost::openSound() {
@@ -88,28 +83,7 @@ void SdlHost::openSound() {
 
 void SdlHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
   (void)emptySince;  // a window waits for its user as long as it takes
-  pump(keys);
-  endIfAsked();
-  Time limit = until == kNever ? kNoDeadline : clock_.timeOf(until);
-  presentIfDue(limit);
-  if (typeFromList(keys, true) || !keys.empty()) return;
-  Time deadline = std::min({limit, nextListKey(), presentationDue(limit)});
-  wait(keys, deadline);
-  endIfAsked();
-  typeFromList(keys, false);
-}
-
-void SdlHost::sleepUntil(KeyboardBuffer& keys, Tick tick) {
-  Time target = clock_.timeOf(tick);
-  // The window keeps answering while a tone runs out.
-  while (true) {
-    pump(keys);
-    endIfAsked();
-    typeFromList(keys, false);
-    if (clock_.now() >= tick) break;
-    presentIfDue(target);
-    wait(keys, std::min({target, nextListKey(), presentationDue(target)}));
-  }
+  live_.idle(keys, until);
 }
 
 void SdlHost::speaker(Tick tick, std::uint32_t divisor) {
@@ -118,31 +92,21 @@ void SdlHost::speaker(Tick tick, std::uint32_t divisor) {
 
 void SdlHost::ended(const Cga& cga, const ProgramEnd& end) {
   recorder_.dump(now(), cga);
-  presentIfDue(kNoDeadline);
+  live_.presentIfDue(kNoDeadline);
   if (end.kind == ProgramEnd::Kind::Fatal) fatal_ = end;
 }
 
-void SdlHost::pump(KeyboardBuffer& keys) {
+void SdlHost::takeInput(KeyboardBuffer& keys) {
   for (const SDL_Event& event : window_->takeEvents()) handle(event, keys);
 }
 
-void SdlHost::wait(KeyboardBuffer& keys, Time deadline) {
-  if (deadline != kNoDeadline && deadline <= Clock::now()) return;
-  window_->waitForEvents(deadline);
-  pump(keys);
-}
-
-void SdlHost::endIfAsked() {
-  if (endThrown_) return;
-  int status = 0;
+std::optional<int> SdlHost::endAsked() {
   if (window_->lost()) {
     warn(window_->lostReason());
-    status = kDisplayLost;
-  } else if (!quitAsked_ && !(endRequest_ && endRequest_->requested())) {
-    return;
+    return kDisplayLost;
   }
-  endThrown_ = true;
-  throw ProgramEnd::exit(status);
+  if (quitAsked_ || (endRequest_ && endRequest_->requested())) return 0;
+  return std::nullopt;
 }
 
 void SdlHost::handle(const SDL_Event& event, KeyboardBuffer& keys) {
@@ -152,7 +116,7 @@ void SdlHost::handle(const SDL_Event& event, KeyboardBuffer& keys) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) quitAsked_ = true;
-      pacer_.windowChanged();
+      live_.pacer().windowChanged();
       break;
     case SDL_AUDIODEVICEREMOVED:
       if (!event.adevice.iscapture && audio_.removed(event.adevice.which)) {
@@ -162,7 +126,7 @@ void SdlHost::handle(const SDL_Event& event, KeyboardBuffer& keys) {
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      pacer_.windowChanged();
+      live_.pacer().windowChanged();
       break;
     case SDL_KEYDOWN:
       type(keys, translator_.keyDown(keyPressFor(event.key.keysym, event.key.repeat != 0)));
@@ -179,58 +143,22 @@ void SdlHost::handle(const SDL_Event& event, KeyboardBuffer& keys) {
 }
 
 void SdlHost::type(KeyboardBuffer& keys, const Typed& typed) {
-  if (typeInto(keys, typed) > 0) audio_.beep();  // the BIOS refuses a 16th keystroke
-  switch (typed.action) {
-    case HostAction::ToggleFullscreen:
-      window_->toggleFullscreen();
-      pacer_.windowChanged();
-      break;
-    case HostAction::Screenshot:
-      screenshot();
-      break;
-    case HostAction::ToggleMute:
-      toggleMute();
-      break;
-    case HostAction::None:
-      break;
-  }
+  live_.type(keys, typed);
+  live_.act(typed.action);
 }
 
-bool SdlHost::typeFromList(KeyboardBuffer& keys, bool atPoll) {
-  std::size_t refused = 0;
-  std::size_t typed = script_.typeDue(keys, clock_.now(), atPoll, refused);
-  if (refused > 0) audio_.beep();
-  return typed > 0;
+void SdlHost::toggleFullscreen() {
+  window_->toggleFullscreen();
+  live_.pacer().windowChanged();
 }
 
-SdlHost::Time SdlHost::nextListKey() const {
-  Tick at = script_.nextTick();
-  return at == kNever ? kNoDeadline : clock_.timeOf(at);
-}
-
-SdlHost::Time SdlHost::presentationDue(Time limit) {
-  return pacer_.due(Clock::now(), limit);
-}
-
-void SdlHost::presentIfDue(Time limit) {
-  if (window_->lost()) return;
-  Time time = Clock::now();
-  const Frame* frame = pacer_.frameDue(time, limit);
-  if (!frame) return;
-  // The window's thread draws it; what the program pays is the rendering and the hand-over.
-  window_->show(*frame);
-  pacer_.shown(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - time));
-}
-
-void SdlHost::toggleMute() {
-  bool mute = !audio_.muted();
+void SdlHost::setMuted(bool mute) {
   audio_.setMuted(mute);
   if (!mute && !audio_.isOpen() && !soundFailed_) openSound();
   window_->setTitle(mute ? "tupix (sound off)" : "tupix");
 }
 
-void SdlHost::screenshot() {
-  if (!pacer_.attached()) return;
+void SdlHost::saveScreenshot(const Frame& shot) {
   std::filesystem::path folder = ".";
   if (::access(".", W_OK) != 0) {
     const char* home = std::getenv("HOME");
@@ -248,8 +176,6 @@ void SdlHost::screenshot() {
   std::filesystem::path file = folder / (std::string(stamp) + ".png");
   for (int n = 2; std::filesystem::exists(file); ++n)
     file = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
-  Frame shot;
-  render(*pacer_.cga(), pacer_.shownOptions(), shot);
   std::string error;
   if (writePng(file, shot, error))
     warn("screenshot saved as " + file.string());

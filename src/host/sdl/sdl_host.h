@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -8,16 +7,15 @@
 #include <vector>
 
 #include "host/keys/key_names.h"
-#include "host/keys/key_script.h"
 #include "host/keys/key_translator.h"
+#include "host/live/live_core.h"
+#include "host/live/live_platform.h"
 #include "host/modules/module_policy.h"
 #include "host/record/recorder.h"
-#include "host/screen/screen_pacer.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/window_thread.h"
 #include "host/signals/end_request.h"
 #include "host/sound/live_sound.h"
-#include "host/sound/real_clock.h"
 #include "machine/host.h"
 #include "machine/render.h"
 
@@ -26,10 +24,10 @@ union SDL_Event;
 namespace tupix {
 
 // The PC as users meet it: the display in a window, the keyboard, the speaker on the sound
-// card, and the real clock. Waiting sleeps until the window has events or the next moment that
-// matters, so a program polling an empty keyboard costs next to nothing. The window itself
-// lives on a thread of its own (WindowThread): the program's thread never calls into it.
-class SdlHost : public Host {
+// card, and the real clock. Waiting (LiveCore) sleeps until the window has events or the next
+// moment that matters, so a program polling an empty keyboard costs next to nothing. The window
+// itself lives on a thread of its own (WindowThread): the program's thread never calls into it.
+class SdlHost : public Host, private LivePlatform {
  public:
   struct Settings {
     int scale = 0;  // 0: the largest that fits, at most 4
@@ -54,9 +52,9 @@ class SdlHost : public Host {
   // A request to end (a signal) ends the run as Exit does, whenever it comes.
   void endOn(EndRequest& request);
 
-  Tick now() const override { return clock_.now(); }
+  Tick now() const override { return live_.now(); }
   void idle(KeyboardBuffer& keys, Tick until, Tick emptySince) override;
-  void sleepUntil(KeyboardBuffer& keys, Tick tick) override;
+  void sleepUntil(KeyboardBuffer& keys, Tick tick) override { live_.sleepUntil(keys, tick); }
   void trace(Tick tick, std::string_view event) override { recorder_.trace(tick, event); }
   void screenWaiting(const Cga& cga) override { recorder_.dump(now(), cga); }
   void ended(const Cga& cga, const ProgramEnd& end) override;
@@ -66,44 +64,37 @@ class SdlHost : public Host {
   }
 
  private:
-  using Time = RealClock::Time;
-
   SdlHost(Settings settings, Recorder& recorder, ModulePolicy modules,
           std::unique_ptr<WindowThread> window);
 
-  void pump(KeyboardBuffer& keys);
+  // The window's side of the live host.
+  void waitUntil(Time deadline) override { window_->waitForEvents(deadline); }
+  void takeInput(KeyboardBuffer& keys) override;
+  bool canShow() const override { return !window_->lost(); }
+  // The window's thread draws it; what the program pays is the rendering and the hand-over.
+  void show(const Frame& frame) override { window_->show(frame); }
+  void toggleFullscreen() override;
+  bool muted() const override { return audio_.muted(); }
+  void setMuted(bool mute) override;
+  void beep() override { audio_.beep(); }
+  void saveScreenshot(const Frame& shot) override;
+  std::optional<int> endAsked() override;
+
   void handle(const SDL_Event& event, KeyboardBuffer& keys);
   void type(KeyboardBuffer& keys, const Typed& typed);
-  // Keys of the key list that are due; at a poll also the next one without a tick. True
-  // when one was typed.
-  bool typeFromList(KeyboardBuffer& keys, bool atPoll);
-  Time nextListKey() const;
-  // Sleeps until `deadline`, the next event or a wake-up, and handles the events.
-  void wait(KeyboardBuffer& keys, Time deadline);
-  void endIfAsked();
-  // Shows the screen when the pacer says a frame is due, unless it would not be done by
-  // `limit`; and when the next one is due.
-  void presentIfDue(Time limit);
-  Time presentationDue(Time limit);
-
   void openSound();
-  void toggleMute();
-  void screenshot();
 
   Settings settings_;
   Recorder& recorder_;
   ModulePolicy modules_;
-  RealClock clock_;
   std::unique_ptr<WindowThread> window_;
+  LiveCore live_;
   EndRequest* endRequest_ = nullptr;
   LiveSound sound_;
   AudioOutput audio_;
   KeyTranslator translator_;
-  KeyScript script_;
-  ScreenPacer pacer_;
   bool soundFailed_ = false;
   bool quitAsked_ = false;
-  bool endThrown_ = false;
   bool closed_ = false;
   std::optional<ProgramEnd> fatal_;  // repeated on standard error once the window is gone
 };

@@ -14,7 +14,6 @@ namespace tupix {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr RealClock::Time kNoDeadline = RealClock::Time::max();
 // Browsers do not tell a page its display's rate; nearly every display runs at 60 Hz.
 constexpr std::chrono::nanoseconds kFrameInterval{1000000000 / 60};
 // The page's audio callback asks for a block of samples a while before it is heard (its lead);
@@ -36,8 +35,8 @@ constexpr std::int64_t kQuietBeforeSuspend = kSampleRate;
 
 WebHost::WebHost(Settings settings)
     : settings_(settings),
-      pacer_(kFrameInterval),
-      feed_(clock_, kFirstLatency),
+      live_(*this, kFrameInterval),
+      feed_(live_.clock(), kFirstLatency),
       lateMargin_(kFirstMargin) {
   feed_.setMuted(settings_.mute);
   feed_.setSource([this](std::int64_t first, std::int16_t* out, std::size_t count) {
@@ -51,38 +50,21 @@ WebHost::~WebHost() {
 }
 
 void WebHost::start(const Cga& display) {
-  clock_.restart();
+  live_.clock().restart();
   feed_.restart();
-  pacer_.attach(display, clock_.start());
+  live_.attach(display);
 }
 
 void WebHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
   (void)emptySince;  // a page waits for its user as long as it takes
-  drainKeys(keys);
-  endIfStopped();
-  Time limit = until == kNever ? kNoDeadline : clock_.timeOf(until);
-  presentIfDue(limit);
-  if (!keys.empty()) return;
-  // The first picture is up and the program waits for its user: time to make the synthesiser.
-  if (!soundPrepared_) {
-    sound_.prepare();
-    soundPrepared_ = true;
-  }
-  waitUntil(std::min(limit, presentationDue(limit)));
-  drainKeys(keys);
-  endIfStopped();
+  live_.idle(keys, until);
 }
 
-void WebHost::sleepUntil(KeyboardBuffer& keys, Tick tick) {
-  Time target = clock_.timeOf(tick);
-  // The page keeps answering while a tone runs out.
-  while (true) {
-    drainKeys(keys);
-    endIfStopped();
-    if (clock_.now() >= tick) break;
-    presentIfDue(target);
-    waitUntil(std::min(target, presentationDue(target)));
-  }
+void WebHost::resting() {
+  // The first picture is up and the program waits for its user: time to make the synthesiser.
+  if (soundPrepared_) return;
+  sound_.prepare();
+  soundPrepared_ = true;
 }
 
 void WebHost::trace(Tick tick, std::string_view event) {
@@ -121,17 +103,17 @@ void WebHost::screenWaiting(const Cga& cga) {
   if (!settings_.reportEvents) return;
   // A test driver compares each wait's screen: it is drawn as it is, held back or not.
   ++waits_;
-  present(pacer_.frameNow(Clock::now()), Clock::now());
+  live_.presentNow();
   page::event(static_cast<double>(now()), "shown " + std::to_string(waits_));
 }
 
 void WebHost::ended(const Cga& cga, const ProgramEnd& end) {
   (void)end;
   // The last screen stays on the canvas: shown as soon as the pacer allows.
-  while (!canvas_.empty() && pacer_.shownGeneration() != cga.generation()) {
-    Time due = presentationDue(kNoDeadline);
+  while (canShow() && live_.pacer().shownGeneration() != cga.generation()) {
+    Time due = live_.presentationDue(kNoDeadline);
     if (due > Clock::now()) waitUntil(due);
-    presentIfDue(kNoDeadline);
+    live_.presentIfDue(kNoDeadline);
   }
   if (settings_.reportEvents) page::event(static_cast<double>(now()), "screen shown");
 }
@@ -149,30 +131,24 @@ bool WebHost::keyEvent(bool down, const char* code, const char* key, std::uint32
   Typed typed = keyboard_.event(down, code, key, modifiers, repeat);
   if (!DomKeyboard::took(typed)) return false;
   typed_.push_back(typed);
-  switch (typed.action) {
-    case HostAction::ToggleFullscreen:
-      page::toggleFullscreen();  // inside the key's event: browsers allow it only there
-      break;
-    case HostAction::Screenshot:
-      screenshot();
-      break;
-    case HostAction::ToggleMute:
-      toggleMute();
-      break;
-    case HostAction::None:
-      break;
-  }
+  // The host's own keys act inside the key's event: browsers allow full screen only there.
+  live_.act(typed.action);
   page::wake();
   return true;
 }
 
-void WebHost::drainKeys(KeyboardBuffer& keys) {
-  for (const Typed& typed : typed_) {
-    if (typeInto(keys, typed) == 0) continue;
-    feed_.beep();  // the BIOS refuses a 16th keystroke
-    resumeSound(now());
-  }
+void WebHost::takeInput(KeyboardBuffer& keys) {
+  for (const Typed& typed : typed_) live_.type(keys, typed);
   typed_.clear();
+}
+
+void WebHost::beep() {
+  feed_.beep();
+  resumeSound(now());
+}
+
+void WebHost::toggleFullscreen() {
+  page::toggleFullscreen();
 }
 
 void WebHost::stop() {
@@ -180,10 +156,9 @@ void WebHost::stop() {
   page::wake();
 }
 
-void WebHost::endIfStopped() {
-  if (!stopAsked_ || stopThrown_) return;
-  stopThrown_ = true;
-  throw ProgramEnd::exit(0);
+std::optional<int> WebHost::endAsked() {
+  if (stopAsked_) return 0;
+  return std::nullopt;
 }
 
 void WebHost::waitUntil(Time deadline) {
@@ -203,26 +178,14 @@ void WebHost::resized(int width, int height) {
   canvas_.assign(static_cast<std::size_t>(canvasWidth_) * static_cast<std::size_t>(canvasHeight_),
                  0);
   scaler_.invalidate();
-  pacer_.windowChanged();
+  live_.pacer().windowChanged();
   page::wake();
 }
 
-WebHost::Time WebHost::presentationDue(Time limit) {
-  return pacer_.due(Clock::now(), limit);
-}
-
-void WebHost::presentIfDue(Time limit) {
-  if (canvas_.empty()) return;
-  Time time = Clock::now();
-  present(pacer_.frameDue(time, limit), time);
-}
-
-void WebHost::present(const Frame* frame, Time since) {
-  if (!frame || canvas_.empty()) return;
+void WebHost::show(const Frame& frame) {
   PixelBuffer out{canvas_.data(), canvasWidth_, canvasHeight_, canvasWidth_};
-  const std::vector<OutputRect>& drawn = scaler_.draw(*frame, out);
+  const std::vector<OutputRect>& drawn = scaler_.draw(frame, out);
   if (!drawn.empty()) page::draw(out, drawn.data(), static_cast<int>(drawn.size()));
-  pacer_.shown(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - since));
 }
 
 bool WebHost::fillAudio(std::int16_t* out, int count, double lead, double& first) {
@@ -263,17 +226,13 @@ bool WebHost::fillAudio(std::int16_t* out, int count, double lead, double& first
   return false;
 }
 
-void WebHost::toggleMute() {
-  bool mute = !feed_.muted();
+void WebHost::setMuted(bool mute) {
   feed_.setMuted(mute);
   page::setMuted(mute);
   if (!mute && Synth::audible(divisor_)) resumeSound(now());
 }
 
-void WebHost::screenshot() {
-  if (!pacer_.attached()) return;
-  Frame shot;
-  render(*pacer_.cga(), pacer_.shownOptions(), shot);
+void WebHost::saveScreenshot(const Frame& shot) {
   // At the native size, in the 16 colours: the picture the window's screenshot saves.
   std::vector<std::uint32_t> pixels(shot.colours.size());
   for (std::size_t i = 0; i < pixels.size(); ++i)

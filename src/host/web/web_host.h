@@ -6,21 +6,21 @@
 #include <vector>
 
 #include "host/keys/key_translator.h"
+#include "host/live/live_core.h"
+#include "host/live/live_platform.h"
 #include "host/screen/frame_scaler.h"
-#include "host/screen/screen_pacer.h"
 #include "host/sound/audio_feed.h"
 #include "host/sound/live_sound.h"
-#include "host/sound/real_clock.h"
 #include "host/web/dom_keys.h"
 #include "machine/host.h"
 
 namespace tupix {
 
 // The PC in a browser tab: the display on the page's canvas, keys from the page's keyboard
-// events, the speaker through Web Audio, time from the page's clock. Waiting yields to the
-// browser until the next moment that matters or the next key, so a page at rest costs
+// events, the speaker through Web Audio, time from the page's clock. Waiting (LiveCore) yields
+// to the browser until the next moment that matters or the next key, so a page at rest costs
 // nothing. Every browser-facing call goes through the page bridge.
-class WebHost : public Host {
+class WebHost : public Host, private LivePlatform {
  public:
   struct Settings {
     bool mute = false;
@@ -33,9 +33,9 @@ class WebHost : public Host {
   WebHost& operator=(const WebHost&) = delete;
 
   void start(const Cga& display) override;
-  Tick now() const override { return clock_.now(); }
+  Tick now() const override { return live_.now(); }
   void idle(KeyboardBuffer& keys, Tick until, Tick emptySince) override;
-  void sleepUntil(KeyboardBuffer& keys, Tick tick) override;
+  void sleepUntil(KeyboardBuffer& keys, Tick tick) override { live_.sleepUntil(keys, tick); }
   void trace(Tick tick, std::string_view event) override;
   void speaker(Tick tick, std::uint32_t divisor) override;
   void warn(std::string_view text) override;
@@ -54,26 +54,30 @@ class WebHost : public Host {
   // receives the index of the first. False when the output may be suspended: nothing will
   // sound until the program says so.
   bool fillAudio(std::int16_t* out, int count, double lead, double& first);
-  void toggleMute();
-  void screenshot();
+  void toggleMute() { live_.toggleMute(); }
+  void screenshot() { live_.screenshot(); }
   // Ends the run, as Exit does, at its next wait.
   void stop();
 
  private:
-  using Time = RealClock::Time;
+  // The page's side of the live host. Waiting yields to the browser until `deadline` (whole
+  // milliseconds, rounded up) or until the page wakes the program.
+  void waitUntil(Time deadline) override;
+  void takeInput(KeyboardBuffer& keys) override;
+  void resting() override;
+  bool canShow() const override { return !canvas_.empty(); }
+  void show(const Frame& frame) override;
+  void toggleFullscreen() override;
+  bool muted() const override { return feed_.muted(); }
+  void setMuted(bool mute) override;
+  void beep() override;
+  void saveScreenshot(const Frame& shot) override;
+  std::optional<int> endAsked() override;
 
-  void drainKeys(KeyboardBuffer& keys);
-  void endIfStopped();
-  // Waits until `deadline` or until the page wakes the program.
-  void waitUntil(Time deadline);
-  void presentIfDue(Time limit);
-  void present(const Frame* frame, Time since);
-  Time presentationDue(Time limit);
   void resumeSound(Tick from);
 
   Settings settings_;
-  RealClock clock_;
-  ScreenPacer pacer_;
+  LiveCore live_;
   FrameScaler scaler_{PixelOrder::Rgba};
   std::vector<std::uint32_t> canvas_;
   int canvasWidth_ = 0;
@@ -82,7 +86,6 @@ class WebHost : public Host {
   DomKeyboard keyboard_;
   std::vector<Typed> typed_;  // keys from the page not yet given to the machine
   bool stopAsked_ = false;
-  bool stopThrown_ = false;
 
   enum class Audio { None, Running, Suspended };
   Audio audio_ = Audio::None;
