@@ -104,7 +104,7 @@ class WindowEnd : public ::testing::Test {
     constexpr int kQuiet = 1000;  // below this the speaker is silent (the wave is at 8192)
     std::string bytes = readFile(sound);
     std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     auto first = std::find_if(samples.begin(), samples.end(),
                               [](std::int16_t v) { return std::abs(v) >= kQuiet; });
     return std::chrono::milliseconds((samples.end() - first) / 48);
