@@ -6,18 +6,12 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <climits>
-#include <mutex>
 #include <string>
 
 namespace tupix {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class X11EventWait;
 
