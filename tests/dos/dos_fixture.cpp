@@ -35,14 +35,14 @@ TupixRun::TupixRun(const std::filesystem::path& folder, std::vector<std::string>
   environment.insert(environment.begin(), {"HOME=" + home().string(), "TMPDIR=" + temp().string(),
                                            "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
   arguments.insert(arguments.begin(), TUPIX_BINARY);
-  harness::ChildSpec spec;
-  spec.argv = std::move(arguments);
-  spec.folder = folder;
-  spec.environment = std::move(environment);
-  spec.output = outputs_.path() / "stdout";
-  spec.errors = outputs_.path() / "stderr";
-  spec.ownGroup = true;
-  pid_ = harness::startChild(spec);
+  harness::ChildCommand command;
+  command.argv = std::move(arguments);
+  command.folder = folder;
+  command.environment = std::move(environment);
+  command.output = outputs_.path() / "stdout";
+  command.errors = outputs_.path() / "stderr";
+  command.ownGroup = true;
+  pid_ = harness::startChild(command);
 }
 
 TupixRun::~TupixRun() {

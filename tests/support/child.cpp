@@ -60,10 +60,10 @@ bool redirect(const char* file, int target) {
 // Starts the child; with `outputFd`, that is its standard output. Everything the child needs
 // is made before the fork: between fork and exec a process of several threads may only make
 // calls that take no lock (another thread may have held the allocator's).
-pid_t spawn(const ChildSpec& spec, int outputFd) {
-  std::vector<std::string> argv = spec.argv;
+pid_t spawn(const ChildCommand& command, int outputFd) {
+  std::vector<std::string> argv = command.argv;
   if (argv.empty()) return -1;
-  std::vector<std::string> environment = environmentWith(spec.environment);
+  std::vector<std::string> environment = environmentWith(command.environment);
   // Looked for on the child's PATH, as execvp would after setting its environment.
   std::string program = argv[0];
   if (program.find('/') == std::string::npos) {
@@ -74,17 +74,17 @@ pid_t spawn(const ChildSpec& spec, int outputFd) {
   }
   std::vector<char*> args = pointers(argv);
   std::vector<char*> envp = pointers(environment);
-  std::string folder = spec.folder.string(), output = spec.output.string(),
-              errors = spec.errors.string();
+  std::string folder = command.folder.string(), output = command.output.string(),
+              errors = command.errors.string();
 
   std::fflush(nullptr);
   pid_t pid = ::fork();
   if (pid != 0) {
-    if (pid > 0 && spec.ownGroup) ::setpgid(pid, pid);  // either side may get there first
+    if (pid > 0 && command.ownGroup) ::setpgid(pid, pid);  // either side may get there first
     return pid;
   }
-  if (spec.ownGroup) ::setpgid(0, 0);
-  if (spec.defaultSignals) {
+  if (command.ownGroup) ::setpgid(0, 0);
+  if (command.defaultSignals) {
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     for (int number = 1; number < NSIG; ++number) ::sigaction(number, &standard, nullptr);
@@ -105,19 +105,19 @@ pid_t spawn(const ChildSpec& spec, int outputFd) {
 
 }  // namespace
 
-pid_t startChild(const ChildSpec& spec) {
-  return spawn(spec, -1);
+pid_t startChild(const ChildCommand& command) {
+  return spawn(command, -1);
 }
 
 int exitStatus(int waitStatus) {
   return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
 }
 
-ChildResult runChild(const ChildSpec& spec, bool captureOutput) {
+ChildResult runChild(const ChildCommand& command, bool captureOutput) {
   ChildResult result;
   int pipeFds[2] = {-1, -1};
   if (captureOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0) return result;
-  pid_t pid = spawn(spec, pipeFds[1]);
+  pid_t pid = spawn(command, pipeFds[1]);
   if (captureOutput) {
     ::close(pipeFds[1]);
     char buffer[65536];
@@ -136,12 +136,12 @@ ChildResult runChild(const ChildSpec& spec, bool captureOutput) {
 
 ChildResult runTool(const std::vector<std::string>& argv,
                     const std::vector<std::string>& environment) {
-  ChildSpec spec;
-  spec.argv = argv;
-  spec.environment = environment;
-  spec.errors = "/dev/null";
-  spec.defaultSignals = true;
-  return runChild(spec, true);
+  ChildCommand command;
+  command.argv = argv;
+  command.environment = environment;
+  command.errors = "/dev/null";
+  command.defaultSignals = true;
+  return runChild(command, true);
 }
 
 std::optional<std::filesystem::path> findOnPath(const std::string& program) {
@@ -164,14 +164,14 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
 
 Process::Process(const std::filesystem::path& folder, const std::vector<std::string>& argv,
                  const std::vector<std::string>& environment) {
-  ChildSpec spec;
-  spec.argv = argv;
-  spec.folder = folder;
-  spec.environment = environment;
-  spec.output = folder / ".stdout";
-  spec.errors = folder / ".stderr";
-  spec.defaultSignals = true;
-  pid_ = startChild(spec);
+  ChildCommand command;
+  command.argv = argv;
+  command.folder = folder;
+  command.environment = environment;
+  command.output = folder / ".stdout";
+  command.errors = folder / ".stderr";
+  command.defaultSignals = true;
+  pid_ = startChild(command);
 }
 
 Process::~Process() {

@@ -16,7 +16,7 @@ namespace tupix::harness {
 inline constexpr std::chrono::seconds kPatience{30};
 
 // Another program, as a test starts it.
-struct ChildSpec {
+struct ChildCommand {
   // The program (looked for on PATH unless it is a path) and its arguments.
   std::vector<std::string> argv;
   // Where it starts; empty: where this process is.
@@ -37,7 +37,7 @@ struct ChildSpec {
 // the child's and is never written twice; its pid, or -1 when no process could be made. The child
 // exits with 126 when it cannot have its folder or files, 127 when the program cannot be run.
 // Descriptors of this process that are not close-on-exec stay open in it.
-pid_t startChild(const ChildSpec& spec);
+pid_t startChild(const ChildCommand& command);
 
 // The exit status in a status waitpid gives; -1 when a signal ended the process.
 int exitStatus(int waitStatus);
@@ -47,8 +47,8 @@ struct ChildResult {
   std::string output;  // its standard output, when captured
 };
 // Runs the child to its end; with `captureOutput`, its standard output is read into the result
-// instead of going where `spec` says.
-ChildResult runChild(const ChildSpec& spec, bool captureOutput = false);
+// instead of going where `command` says.
+ChildResult runChild(const ChildCommand& command, bool captureOutput = false);
 
 // Runs a tool found on PATH to its end with `environment` added, the signals at their defaults;
 // its standard output captured, its errors discarded.

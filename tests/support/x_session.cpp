@@ -30,15 +30,15 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start(int width, int height, std
   // The server picks a free display and writes its number to the pipe once it is ready; only
   // the end it writes to is passed on.
   ::fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
-  ChildSpec spec;
-  spec.argv = {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
-               std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
-               // Without it the server resets whenever its last client leaves, and refuses the
-               // next one meanwhile.
-               "-noreset"};
-  spec.output = spec.errors = "/dev/null";
-  spec.defaultSignals = true;
-  pid_t server = startChild(spec);
+  ChildCommand command;
+  command.argv = {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+                  std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+                  // Without it the server resets whenever its last client leaves, and refuses the
+                  // next one meanwhile.
+                  "-noreset"};
+  command.output = command.errors = "/dev/null";
+  command.defaultSignals = true;
+  pid_t server = startChild(command);
   if (server < 0) {
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
