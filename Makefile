@@ -23,7 +23,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Where `make install` puts the program (DESTDIR=... stages it below another root).
 PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps web-deps install-missing configure build run test test-asan web serve \
+.PHONY: all deps test-deps web-deps npm-client install-missing configure build run test test-asan web serve \
         clean format fuzz fuzz-deps install deb
 
 all: build
@@ -33,9 +33,16 @@ deps:
 
 test-deps:
 	@$(MAKE) --no-print-directory install-missing LIST="$(TEST_PACKAGES)"
+	@$(MAKE) --no-print-directory npm-client
 
 web-deps:
 	@$(MAKE) --no-print-directory install-missing LIST="$(WEB_PACKAGES)"
+	@$(MAKE) --no-print-directory npm-client
+
+# npm fetches the page's DOS emulator (the pinned npm package "emulators"). Node.js from other
+# sources brings its own npm, which Debian's package would conflict with: only where none is.
+npm-client:
+	@command -v npm > /dev/null || $(MAKE) --no-print-directory install-missing LIST=npm
 
 install-missing:
 	@missing=""; for p in $(LIST); do \

@@ -24,6 +24,12 @@ target_link_libraries(tupix_screen PUBLIC tupix_machine)
 add_library(tupix_live STATIC src/host/live/live_core.cpp)
 target_link_libraries(tupix_live PUBLIC tupix_keys tupix_screen tupix_sound)
 
+# The files of a DOS session's private drive, which the page's emulator gets too: the batch
+# that runs a module and the guard that catches its start of TUPIX.EXE.
+add_library(tupix_dos_files STATIC src/host/modules/dosbox/guard_program.cpp
+                                   src/host/modules/dosbox/session_files.cpp)
+target_link_libraries(tupix_dos_files PUBLIC tupix_machine)
+
 # Built with emcmake: the program for a web page, and nothing else.
 if(EMSCRIPTEN)
   include(src/host/web/web.cmake)
@@ -55,9 +61,8 @@ add_library(tupix_modules STATIC
   src/host/modules/module_exec.cpp
   src/host/modules/module_policy.cpp
   src/host/modules/dosbox/dos_runner.cpp
-  src/host/modules/dosbox/dos_session.cpp
-  src/host/modules/dosbox/guard_program.cpp)
-target_link_libraries(tupix_modules PUBLIC tupix_record tupix_signals)
+  src/host/modules/dosbox/dos_session.cpp)
+target_link_libraries(tupix_modules PUBLIC tupix_dos_files tupix_record tupix_signals)
 
 # The host without a window: virtual clock, keys from a list.
 add_library(tupix_headless STATIC src/host/headless/headless_host.cpp)

@@ -213,9 +213,6 @@ class DemoInTheBrowser(PageTest):
         self.assertEqual(end["module"], "NUMO.EXE")
         self.assert_canvas_shows(dumps[-1], "the last screen")
         self.assertEqual(event_words(self.events(), PAGE_ONLY), event_words(trace, TRACE_ONLY))
-        text = self.browser.evaluate("document.getElementById('ended-text').textContent")
-        self.assertIn("NUMO.EXE", text)
-        self.assertIn("do not run in a browser", text)
 
     def test_exit_from_the_menu_ends_the_page_and_it_starts_again(self):
         self.open_page()

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "host/modules/dosbox/session_files.h"
 #include "machine/dos.h"
 
 namespace tupix {
@@ -31,7 +32,7 @@ bool looksNative(const std::filesystem::path& path) {
 }
 
 bool isOwnDosFile(const std::filesystem::path& file) {
-  return sameDosName(file.filename().string(), ModulePolicy::kOwnDosFile);
+  return sameDosName(file.filename().string(), kOwnDosFile);
 }
 
 }  // namespace

@@ -21,8 +21,6 @@ class ModulePolicy {
   ModuleRoute route(const std::filesystem::path& file, bool dosProgram) const;
 
   static constexpr const char* kEmulator = "dosbox";
-  // The file name of this program in the DOS courseware.
-  static constexpr const char* kOwnDosFile = "TUPIX.EXE";
 
  private:
   std::optional<std::filesystem::path> findEmulator() const;

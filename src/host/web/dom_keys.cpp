@@ -66,7 +66,9 @@ PhysicalKey after(PhysicalKey first, char offset) {
   return static_cast<PhysicalKey>(static_cast<int>(first) + offset);
 }
 
-PhysicalKey physicalKey(std::string_view code) {
+}  // namespace
+
+PhysicalKey domPhysicalKey(std::string_view code) {
   if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z')
     return after(PhysicalKey::A, code[3] - 'A');
   if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9')
@@ -77,6 +79,8 @@ PhysicalKey physicalKey(std::string_view code) {
     if (entry.code == code) return entry.key;
   return PhysicalKey::Unknown;
 }
+
+namespace {
 
 // The printable character `key` is, when it is exactly one; the names of keys ("Enter",
 // "Dead", "Unidentified") are longer.
@@ -122,7 +126,7 @@ Typed DomKeyboard::event(bool down, const char* code, const char* key, std::uint
   }
 
   KeyPress press;
-  press.key = physicalKey(codeName);
+  press.key = domPhysicalKey(codeName);
   press.repeat = repeat;
   // AltGr is reported as AltGraph, and on Windows also as Ctrl and Alt; it is neither.
   bool altGraph = (modifiers & kDomAltGraph) != 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "host/keys/key_translator.h"
 
@@ -21,6 +22,9 @@ inline constexpr std::uint32_t kDomAlt = 1u << 2;       // altKey
 inline constexpr std::uint32_t kDomMeta = 1u << 3;      // metaKey
 inline constexpr std::uint32_t kDomAltGraph = 1u << 4;  // getModifierState("AltGraph")
 inline constexpr std::uint32_t kDomNumLock = 1u << 5;   // getModifierState("NumLock")
+
+// The PC key at the place of the key whose event `code` this is; Unknown for other keys.
+PhysicalKey domPhysicalKey(std::string_view code);
 
 // Turns the page's key events into PC keystrokes by the rules every host shares. The character
 // a press types comes from the event's `key`, as the system's text input gives it to a window.

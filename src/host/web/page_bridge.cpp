@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <string>
+#include <vector>
 
 // Everything here forwards to the page object that tupix_page.js puts on the module.
 
@@ -10,11 +11,11 @@ EM_ASYNC_JS(void, tupix_page_wait, (double milliseconds),
             { await Module.tupixPage.wait(milliseconds); });
 EM_JS(void, tupix_page_wake, (), { Module.tupixPage.wake(); });
 EM_JS(void, tupix_page_ended,
-      (const char* kind, int status, const char* module, int moduleLength, const char* report,
-       int reportLength),
+      (const char* kind, int status, const char* module, int moduleLength, const char* route,
+       const char* report, int reportLength),
       {
         Module.tupixPage.ended(UTF8ToString(kind), status, UTF8ToString(module, moduleLength),
-                               UTF8ToString(report, reportLength));
+                               UTF8ToString(route), UTF8ToString(report, reportLength));
       });
 EM_JS(void, tupix_page_draw,
       (const void* pixels, int width, int height, int pitch, const int* rects, int count),
@@ -41,10 +42,12 @@ void wake() {
   tupix_page_wake();
 }
 
-void ended(std::string_view kind, int status, std::string_view module, std::string_view report) {
+void ended(std::string_view kind, int status, std::string_view module, std::string_view route,
+           std::string_view report) {
   std::string kindText(kind);
+  std::string routeText(route);
   tupix_page_ended(kindText.c_str(), status, module.data(), static_cast<int>(module.size()),
-                   report.data(), static_cast<int>(report.size()));
+                   routeText.c_str(), report.data(), static_cast<int>(report.size()));
 }
 
 void draw(const PixelBuffer& pixels, const OutputRect* rects, int count) {
@@ -73,8 +76,12 @@ void setMuted(bool muted) {
   tupix_page_set_muted(muted ? 1 : 0);
 }
 
-void saveScreenshot(const PixelBuffer& pixels) {
-  tupix_page_save_screenshot(pixels.pixels, pixels.width, pixels.height, pixels.pitch);
+void saveScreenshot(const Frame& shot) {
+  // At the native size, in the 16 colours: the picture the window's screenshot saves.
+  std::vector<std::uint32_t> pixels(shot.colours.size());
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = pixelColour(shot.colours[i], PixelOrder::Rgba);
+  tupix_page_save_screenshot(pixels.data(), shot.width, shot.height, shot.width);
 }
 
 void attach(void* host) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "host/screen/frame_scaler.h"
+#include "machine/render.h"
 
 namespace tupix::page {
 
@@ -31,12 +32,14 @@ void resumeAudio();
 
 void toggleFullscreen();
 void setMuted(bool muted);
-// Offers `frame`, at its native size, as a PNG to save.
-void saveScreenshot(const PixelBuffer& pixels);
+// Offers `shot`, at its native size, as a PNG to save.
+void saveScreenshot(const Frame& shot);
 
 // The run is over: how (`kind`: "exit", "fatal", "handover", "idle"), its status, the module
-// the menu chose, the fatal report.
-void ended(std::string_view kind, int status, std::string_view module, std::string_view report);
+// the menu chose and how it is started (`route`: "program" for this program again, "dos" for a
+// DOS program, "host" for anything else), the fatal report.
+void ended(std::string_view kind, int status, std::string_view module, std::string_view route,
+           std::string_view report);
 
 // The program attaches itself when it starts and detaches when its run is over; the page calls
 // the exported functions with `host` meanwhile.

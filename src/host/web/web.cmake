@@ -7,10 +7,11 @@ if(NOT EXISTS "${TUPIX_WEB_DEMO}/DATA")
 endif()
 
 set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/src/host/web)
-add_executable(tupix_web ${web_dir}/dom_keys.cpp ${web_dir}/page_bridge.cpp ${web_dir}/web_host.cpp
-                         ${web_dir}/web_main.cpp)
-target_link_libraries(tupix_web PRIVATE tupix_flow tupix_keys tupix_live tupix_screen tupix_sound
-                                        tupix_text)
+add_executable(tupix_web ${web_dir}/dom_keys.cpp ${web_dir}/module_display.cpp ${web_dir}/module_frame.cpp
+                         ${web_dir}/module_keys.cpp ${web_dir}/page_bridge.cpp
+                         ${web_dir}/web_host.cpp ${web_dir}/web_main.cpp)
+target_link_libraries(tupix_web PRIVATE tupix_dos_files tupix_flow tupix_keys tupix_live
+                                        tupix_screen tupix_sound tupix_text)
 set_target_properties(tupix_web PROPERTIES OUTPUT_NAME tupix SUFFIX .js
                                            RUNTIME_OUTPUT_DIRECTORY ${TUPIX_WEB_OUTPUT})
 # The courseware's waits are loops that must yield to the browser: Asyncify, with exceptions
@@ -19,22 +20,24 @@ target_compile_options(tupix_web PRIVATE -fexceptions)
 target_compile_options(tupix_flow PRIVATE -fexceptions)
 target_compile_options(tupix_services PRIVATE -fexceptions)
 target_compile_options(tupix_machine PRIVATE -fexceptions)
-foreach(library tupix_keys tupix_live tupix_screen tupix_sound tupix_text)
+foreach(library tupix_dos_files tupix_keys tupix_live tupix_screen tupix_sound tupix_text)
   target_compile_options(${library} PRIVATE -fexceptions)
 endforeach()
 set(web_exports _tupix_page_constants _tupix_run _tupix_key_event _tupix_resized _tupix_audio_fill _tupix_toggle_mute
-                _tupix_screenshot _tupix_stop _malloc _free)
+                _tupix_screenshot _tupix_stop _tupix_dos_batch _tupix_dos_guard _tupix_module_open
+                _tupix_module_close _tupix_module_resized _tupix_module_frame _tupix_module_screenshot
+                _tupix_module_key _malloc _free)
 list(JOIN web_exports "," web_exports)
 target_link_options(tupix_web PRIVATE
   -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE=1 -sEXPORT_NAME=createTupix -sENVIRONMENT=web -sINVOKE_RUN=0
   -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_FUNCTIONS=${web_exports}
-  -sEXPORTED_RUNTIME_METHODS=ccall,FS,stringToUTF8
+  -sEXPORTED_RUNTIME_METHODS=ccall,FS,stringToUTF8,UTF8ToString,HEAPU8
   "SHELL:--embed-file ${TUPIX_WEB_DEMO}@/demo")
 set_property(TARGET tupix_web APPEND PROPERTY LINK_DEPENDS ${TUPIX_WEB_DEMO}/DATA)
 
 set(page_outputs)
-foreach(page_file index.html tupix_page.js tupix_page.css)
+foreach(page_file index.html tupix_page.js tupix_page.css tupix_dos.js tupix_changes.js)
   add_custom_command(OUTPUT ${TUPIX_WEB_OUTPUT}/${page_file}
     COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/page/${page_file} ${TUPIX_WEB_OUTPUT}/${page_file}
     DEPENDS ${web_dir}/page/${page_file})

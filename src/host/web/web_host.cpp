@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cmath>
 
+#include "host/modules/dosbox/session_files.h"
 #include "host/sound/synth.h"
 #include "host/web/page_bridge.h"
+#include "machine/dos.h"
 #include "machine/program_end.h"
 #include "machine/render.h"
 
@@ -119,10 +121,14 @@ void WebHost::ended(const Cga& cga, const ProgramEnd& end) {
 }
 
 ModuleRoute WebHost::routeModule(const std::filesystem::path& file, bool dosProgram) {
-  (void)file;
-  (void)dosProgram;
   ModuleRoute route;
-  route.kind = ModuleRoute::Kind::Native;
+  if (!dosProgram) {
+    route.kind = ModuleRoute::Kind::Native;  // the page says that it cannot run it
+  } else if (sameDosName(file.filename().string(), kOwnDosFile)) {
+    route.kind = ModuleRoute::Kind::ThisProgram;
+  } else {
+    route.kind = ModuleRoute::Kind::DosEmulator;  // the page's emulator, once this run is over
+  }
   return route;
 }
 
@@ -233,11 +239,7 @@ void WebHost::setMuted(bool mute) {
 }
 
 void WebHost::saveScreenshot(const Frame& shot) {
-  // At the native size, in the 16 colours: the picture the window's screenshot saves.
-  std::vector<std::uint32_t> pixels(shot.colours.size());
-  for (std::size_t i = 0; i < pixels.size(); ++i)
-    pixels[i] = pixelColour(shot.colours[i], PixelOrder::Rgba);
-  page::saveScreenshot(PixelBuffer{pixels.data(), shot.width, shot.height, shot.width});
+  page::saveScreenshot(shot);
 }
 
 }  // namespace tupix

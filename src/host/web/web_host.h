@@ -41,8 +41,9 @@ class WebHost : public Host, private LivePlatform {
   void warn(std::string_view text) override;
   void screenWaiting(const Cga& cga) override;
   void ended(const Cga& cga, const ProgramEnd& end) override;
-  // No program can be started from a page: whatever the module file is, the run ends with
-  // the hand-over and the page says which module the menu chose.
+  // No program can be started from inside the run: it ends with the hand-over, and the page
+  // starts the front program again (TUPIX.EXE as a DOS program), or a DOS module in its emulator,
+  // or says that it cannot run the file.
   ModuleRoute routeModule(const std::filesystem::path& file, bool dosProgram) override;
 
   // From the page. A key event (see dom_keys.h); true when the program took the key, and the

@@ -4,10 +4,16 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "flow/run.h"
+#include "host/modules/dosbox/guard_program.h"
+#include "host/modules/dosbox/session_files.h"
 #include "host/web/dom_keys.h"
+#include "host/web/module_display.h"
+#include "host/web/module_keys.h"
 #include "host/web/page_bridge.h"
 #include "host/web/web_host.h"
 #include "machine/machine.h"
@@ -30,6 +36,17 @@ const char* kindName(ProgramEnd::Kind kind) {
       return "idle";
   }
   return "exit";
+}
+
+const char* routeName(const tupix::ModuleRoute& route) {
+  switch (route.kind) {
+    case tupix::ModuleRoute::Kind::ThisProgram:
+      return "program";
+    case tupix::ModuleRoute::Kind::DosEmulator:
+      return "dos";
+    default:
+      return "host";
+  }
 }
 
 tupix::WebHost& hostOf(void* host) {
@@ -56,7 +73,9 @@ EMSCRIPTEN_KEEPALIVE const char* tupix_page_constants() {
       ",\"altGraph\":" + std::to_string(tupix::kDomAltGraph) +
       ",\"numLock\":" + std::to_string(tupix::kDomNumLock) +
       "},\"run\":{\"muted\":" + std::to_string(kRunMuted) +
-      ",\"reportEvents\":" + std::to_string(kRunReportEvents) + "}}";
+      ",\"reportEvents\":" + std::to_string(kRunReportEvents) + "},\"dos\":{\"batch\":\"" +
+      tupix::kSessionBatchFile + "\",\"guard\":\"" + tupix::kGuardFile + "\",\"handBack\":\"" +
+      tupix::kHandBackMark + "\"}}";
   return constants.c_str();
 }
 
@@ -71,7 +90,7 @@ EMSCRIPTEN_KEEPALIVE int tupix_run(const char* folder, int flags) {
   tupix::Courseware cw(machine);
   ProgramEnd end = tupix::runCourseware(cw);
   std::string report = end.kind == ProgramEnd::Kind::Fatal ? end.report() : std::string();
-  tupix::page::ended(kindName(end.kind), end.status, end.moduleName, report);
+  tupix::page::ended(kindName(end.kind), end.status, end.moduleName, routeName(end.module), report);
   return end.status;
 }
 
@@ -100,6 +119,67 @@ EMSCRIPTEN_KEEPALIVE void tupix_stop(void* host) {
 
 EMSCRIPTEN_KEEPALIVE void tupix_screenshot(void* host) {
   hostOf(host).screenshot();
+}
+
+// ---- A DOS module in the page's emulator, once the run has handed over ----
+
+// The batch file of the module's session: it ends by writing `marker` and the module's status
+// to the emulator's standard output, which the page watches. The page frees the text.
+EMSCRIPTEN_KEEPALIVE char* tupix_dos_batch(const char* marker) {
+  std::string batch = tupix::sessionBatch({"echo " + std::string(marker ? marker : "") + " %S%"});
+  char* text = static_cast<char*>(std::malloc(batch.size() + 1));
+  if (text) std::memcpy(text, batch.c_str(), batch.size() + 1);
+  return text;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* tupix_dos_guard(int* size) {
+  *size = static_cast<int>(tupix::kGuardProgram.size());
+  return tupix::kGuardProgram.data();
+}
+
+struct ModuleView {
+  tupix::ModuleDisplay display;
+  tupix::ModuleKeyboard keyboard;
+};
+
+EMSCRIPTEN_KEEPALIVE void* tupix_module_open() {
+  return new ModuleView;
+}
+
+EMSCRIPTEN_KEEPALIVE void tupix_module_close(void* view) {
+  delete static_cast<ModuleView*>(view);
+}
+
+EMSCRIPTEN_KEEPALIVE void tupix_module_resized(void* view, int width, int height) {
+  static_cast<ModuleView*>(view)->display.resized(width, height);
+}
+
+EMSCRIPTEN_KEEPALIVE void tupix_module_frame(void* view, const std::uint8_t* pixels, int width,
+                                             int height, int bytesPerPixel) {
+  static_cast<ModuleView*>(view)->display.frame(pixels, width, height, bytesPerPixel);
+}
+
+EMSCRIPTEN_KEEPALIVE void tupix_module_screenshot(void* view) {
+  static_cast<ModuleView*>(view)->display.screenshot();
+}
+
+// A key event while the module runs: the emulator's number of the key to press or release
+// (positive), one of the page's own actions (-1 full screen, -2 screenshot, -3 sound), or 0.
+EMSCRIPTEN_KEEPALIVE int tupix_module_key(void* view, int down, const char* code, const char* key,
+                                          std::uint32_t modifiers, int repeat) {
+  tupix::ModuleKeyboard::Meaning meaning =
+      static_cast<ModuleView*>(view)->keyboard.event(down != 0, code, key, modifiers, repeat != 0);
+  switch (meaning.action) {
+    case tupix::HostAction::ToggleFullscreen:
+      return -1;
+    case tupix::HostAction::Screenshot:
+      return -2;
+    case tupix::HostAction::ToggleMute:
+      return -3;
+    case tupix::HostAction::None:
+      break;
+  }
+  return meaning.emulatorKey;
 }
 
 }  // extern "C"

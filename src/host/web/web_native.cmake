@@ -13,3 +13,4 @@ add_custom_target(web ALL
   COMMENT "Building the page for web browsers in ${TUPIX_WEB_DIR}"
   VERBATIM)
 add_dependencies(web demo)
+include(${CMAKE_CURRENT_SOURCE_DIR}/src/host/web/dos/dos.cmake)

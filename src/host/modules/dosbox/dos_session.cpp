@@ -11,18 +11,16 @@
 #include <cerrno>
 #include <ctime>
 #include <fstream>
-#include <sstream>
 #include <string_view>
 
 #include "host/modules/dosbox/guard_program.h"
+#include "host/modules/dosbox/session_files.h"
 #include "host/record/output_file.h"
 
 namespace tupix {
 
 namespace {
 
-constexpr const char* kBatchFile = "RUN.BAT";
-constexpr const char* kGuardFile = "GUARD.COM";
 constexpr const char* kStatusFile = "STATUS";
 constexpr const char* kLockFile = "LOCK";
 constexpr std::string_view kFolderPrefix = "tupix-dos-";
@@ -115,19 +113,9 @@ void removeLeftOvers(const std::filesystem::path& root) {
 }  // namespace
 
 std::string DosSession::batch() {
-  // DOS lines end in CR LF. %1 is the module's file name.
-  std::ostringstream text;
-  text << "@echo off\r\n"
-       << "y:\\" << kGuardFile << "\r\n"
-       << "c:\r\n"
-       << "cls\r\n"
-       << "%1\r\n"
-       << "set S=0\r\n";
-  for (int status = 1; status <= 255; ++status)
-    text << "if errorlevel " << status << " set S=" << status << "\r\n";
-  text << "echo %S%>y:\\" << kStatusFile << "\r\n"
-       << "exit\r\n";
-  return text.str();
+  // The status goes to a file: DOSBox's own exit status does not give it. EXIT closes DOSBox.
+  std::string keep = std::string("echo %S%>y:\\") + kStatusFile;
+  return sessionBatch({keep, "exit"});
 }
 
 std::unique_ptr<DosSession> DosSession::prepare(const std::filesystem::path& tempRoot,
@@ -163,7 +151,7 @@ std::unique_ptr<DosSession> DosSession::prepare(const std::filesystem::path& tem
   std::string reason;
   if (!writeWholeFile(session->folder_ / kGuardFile, kGuardProgram.data(), kGuardProgram.size(),
                       reason) ||
-      !writeWholeFile(session->folder_ / kBatchFile, text.data(), text.size(), reason)) {
+      !writeWholeFile(session->folder_ / kSessionBatchFile, text.data(), text.size(), reason)) {
     error = "cannot write the DOS session's files in " + session->folder_.string();
     return nullptr;
   }
@@ -193,7 +181,7 @@ std::vector<std::string> DosSession::emulatorCommand(const std::filesystem::path
           "-c",
           "mount y " + folder_.string(),
           "-c",
-          std::string("y:\\") + kBatchFile + " " + moduleFile};
+          std::string("y:\\") + kSessionBatchFile + " " + moduleFile};
 }
 
 DosOutcome DosSession::outcome() const {

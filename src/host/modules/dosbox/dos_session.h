@@ -50,9 +50,7 @@ class DosSession {
   // stays while DOSBox runs, whatever became of this program.
   int lockHandle() const { return lock_; }
 
-  // The batch file: the guard, drive C:, the module, and its exit status kept in a file, which
-  // DOSBox's own exit status does not give (IF ERRORLEVEL n holds for every status of n and
-  // more, so the last one that holds is the status).
+  // The batch file: the session's batch (session_files.h) keeping the status in a file.
   static std::string batch();
 
  private:

@@ -36,6 +36,10 @@
   let run = Promise.resolve();  // the run under way, settled when it has returned
   let restartAfterStop = false;
   let muted = localStorage.getItem(kMutedKey) === '1';
+  // The courseware's name for the files its modules change ("demo", or the folder's name).
+  let coursewareName = 'demo';
+  // The DOS module under way: its session and its view (the program's scaler and key rules).
+  const dos = { session: null, view: 0, name: '', keysDown: new Set(), audio: null };
 
   function say(text) {
     status.textContent = text;
@@ -72,8 +76,10 @@
       for (let i = 0; i < count; ++i)
         context.putImageData(image, 0, 0, r[4 * i], r[4 * i + 1], r[4 * i + 2], r[4 * i + 3]);
       // For measurements from outside, test mode or not: the browser's own timeline.
-      if (performance.getEntriesByName('tupix-first-picture').length === 0)
+      if (performance.getEntriesByName('tupix-first-picture').length === 0) {
         performance.mark('tupix-first-picture');
+        prepareDosSoon();
+      }
       if (test) {
         const now = performance.now();
         if (test.firstDraw === null) test.firstDraw = now;
@@ -137,28 +143,41 @@
 
     // Called from inside the run, which is still on the stack: a new run starts only once
     // this one has returned.
-    ended(kind, statusCode, module, report) {
+    ended(kind, statusCode, module, route, report) {
       if (restartAfterStop) {
         restartAfterStop = false;
         run.then(start);
         return;
       }
-      if (test) test.ended = { kind, status: statusCode, module, report };
+      if (test) test.ended = { kind, status: statusCode, module, route, report };
+      // TUPIX.EXE is this program: it starts again, as the DOS courseware's menu program did.
+      if (kind === 'handover' && route === 'program') {
+        run.then(start);
+        return;
+      }
+      if (kind === 'handover' && route === 'dos') {
+        run.then(() => startModule(module));
+        return;
+      }
       let text;
       if (kind === 'handover') {
-        text = 'The menu started the module ' + module +
-            '. Modules are programs of their own, and they do not run in a browser.';
+        text = 'The menu started ' + module +
+            ', which is not a DOS program: the page runs only DOS programs.';
       } else if (kind === 'fatal') {
         text = 'The program stopped: ' + report + '.';
       } else {
         text = 'The courseware has ended.';
       }
-      endedText.textContent = text;
-      endedBox.hidden = false;
-      say(kind === 'fatal' ? 'The program ended with an error.' : 'The program ended.');
-      document.getElementById('again').focus();
+      showEnd(text, kind === 'fatal' ? 'The program ended with an error.' : 'The program ended.');
     },
   };
+
+  function showEnd(text, line) {
+    endedText.textContent = text;
+    endedBox.hidden = false;
+    say(line);
+    document.getElementById('again').focus();
+  }
 
   function timeStamp() {
     const d = new Date();
@@ -185,6 +204,7 @@
       canvas.height = height;
     }
     if (page.host) Module._tupix_resized(page.host, width, height);
+    if (dos.view) Module._tupix_module_resized(dos.view, width, height);
   }
   new ResizeObserver(sizeCanvas).observe(stage);
 
@@ -272,10 +292,14 @@
   const keyText = { code: 0, key: 0 };
 
   function keyEvent(event, down) {
-    if (!page.host) return;
     // Keys typed into the page's own controls stay theirs.
     if (event.target instanceof HTMLButtonElement || event.target instanceof HTMLInputElement)
       return;
+    if (dos.view) {
+      moduleKey(event, down);
+      return;
+    }
+    if (!page.host) return;
     // The audio context is made once the program has had the key: making one takes a while.
     if (down) {
       setTimeout(() => {
@@ -285,16 +309,40 @@
     }
     // Called directly, not through ccall: the program is asleep in the middle of its run, and
     // ccall would take this call for the end of that run.
+    putKeyText(event);
+    if (test && down) test.keyAt = test.lastKeyAt = event.timeStamp;
+    const took = Module._tupix_key_event(page.host, down ? 1 : 0, keyText.code, keyText.key,
+        modifierBits(event), event.repeat ? 1 : 0);
+    if (took) event.preventDefault();
+  }
+
+  function putKeyText(event) {
     if (!keyText.code) {
       keyText.code = Module._malloc(kKeyTextBytes);
       keyText.key = Module._malloc(kKeyTextBytes);
     }
     Module.stringToUTF8(event.code || '', keyText.code, kKeyTextBytes);
     Module.stringToUTF8(event.key || '', keyText.key, kKeyTextBytes);
-    if (test && down) test.keyAt = event.timeStamp;
-    const took = Module._tupix_key_event(page.host, down ? 1 : 0, keyText.code, keyText.key,
+  }
+
+  // While a module runs: the PC's keys go to its machine as pressed and released; the page's
+  // own keys (full screen, screenshot, sound) stay the page's, as in the courseware.
+  const kModuleActions = { '-1': () => toggleFullscreen(), '-2': () => moduleScreenshot(),
+                           '-3': () => toggleMuted() };
+  function moduleKey(event, down) {
+    putKeyText(event);
+    const meaning = Module._tupix_module_key(dos.view, down ? 1 : 0, keyText.code, keyText.key,
         modifierBits(event), event.repeat ? 1 : 0);
-    if (took) event.preventDefault();
+    if (meaning < 0) {
+      if (down && !event.repeat) kModuleActions[meaning]();
+      event.preventDefault();
+    } else if (meaning > 0 && (down || dos.keysDown.has(meaning))) {
+      if (down) dos.keysDown.add(meaning);
+      else dos.keysDown.delete(meaning);
+      if (dos.session) dos.session.key(meaning, down);
+      if (test && down) test.module.keys += 1;
+      event.preventDefault();
+    }
   }
   document.addEventListener('keydown', (event) => keyEvent(event, true));
   document.addEventListener('keyup', (event) => keyEvent(event, false));
@@ -305,25 +353,41 @@
 
   // ---- Buttons ----
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-  soundButton.addEventListener('click', () => {
-    startAudio();
+  function toggleMuted() {
     if (page.host) {
       Module._tupix_toggle_mute(page.host);
     } else {
       page.setMuted(!muted);
     }
+  }
+  soundButton.addEventListener('click', () => {
+    startAudio();
+    toggleMuted();
     canvas.focus();
   });
+  function moduleScreenshot() {
+    if (dos.view) Module._tupix_module_screenshot(dos.view);
+  }
   document.getElementById('screenshot').addEventListener('click', () => {
     if (page.host) Module._tupix_screenshot(page.host);
+    else moduleScreenshot();
     canvas.focus();
   });
   document.getElementById('again').addEventListener('click', () => run.then(start));
+  document.getElementById('back').addEventListener('click', () => {
+    if (!dos.session) return;
+    if (confirm('End ' + dos.name + ' and go back to the courseware? ' +
+                'What the module has not saved is lost.')) {
+      dos.session.stop();
+    }
+    canvas.focus();
+  });
 
   // ---- The courseware: the demo built in, or the user's own folder ----
-  async function useFiles(files) {
+  async function useFiles(files, name) {
     const chosen = files.filter((entry) => entry.file.size <= 16 * 1024 * 1024);
     if (chosen.length === 0) return;
+    if (dos.session) dos.session.stop();
     const target = '/courseware' + (++folderCount);
     Module.FS.mkdirTree(target);
     for (const { name, file } of chosen) {
@@ -331,6 +395,8 @@
       Module.FS.writeFile(target + '/' + name, bytes);
     }
     folder = target;
+    coursewareName = name || 'courseware';
+    await Changes.applyTo(coursewareName, folder);
     say('Courseware loaded: ' + chosen.length + ' files.');
     if (running) {
       restartAfterStop = true;
@@ -347,13 +413,15 @@
 
   document.getElementById('folder').addEventListener('change', (event) => {
     const files = [];
+    let folderName = '';
     for (const file of event.target.files) {
       const parts = (file.webkitRelativePath || file.name).split('/');
       const name = parts.length <= 2 ? parts[parts.length - 1] : '';
+      if (parts.length === 2) folderName = parts[0];
       if (topLevel(name)) files.push({ name, file });
     }
     event.target.value = '';
-    useFiles(files);
+    useFiles(files, folderName);
   });
 
   function readEntries(directory) {
@@ -393,7 +461,312 @@
       const file = await fileOf(entry);
       if (file) files.push({ name: entry.name, file });
     }
-    useFiles(files);
+    useFiles(files, folderEntry ? folderEntry.name : '');
+  });
+
+  // ---- DOS modules: run by the emulator in dos/, fetched only for a courseware that has them ----
+  function folderFiles(path, prefix, into) {
+    for (const name of Module.FS.readdir(path)) {
+      if (name === '.' || name === '..') continue;
+      const full = path + '/' + name;
+      if (Module.FS.isDir(Module.FS.stat(full).mode)) folderFiles(full, prefix + name + '/', into);
+      else into.set(prefix + name, Module.FS.readFile(full));
+    }
+    return into;
+  }
+
+  // A DOS program other than TUPIX.EXE among the courseware's files: its modules need the emulator.
+  function hasDosModules() {
+    for (const [name, bytes] of folderFiles(folder, '', new Map())) {
+      if (name.toUpperCase() !== 'TUPIX.EXE' && bytes.length >= 2 && bytes[0] === 0x4D &&
+          bytes[1] === 0x5A) return true;
+    }
+    return false;
+  }
+
+  // After the first picture, when the page is idle: the emulator is ready when a module is chosen.
+  function prepareDosSoon() {
+    if (params.has('nodosprefetch')) return;
+    setTimeout(() => {
+      const idle = window.requestIdleCallback || ((f) => setTimeout(f, 0));
+      idle(() => {
+        if (hasDosModules()) TupixDos.prepare().catch(() => {});
+      });
+    }, 1000);
+  }
+
+  function randomMarker() {
+    const bytes = crypto.getRandomValues(new Uint8Array(8));
+    return 'TUPIX' + Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+  }
+
+  function moduleSound(samples, rate) {
+    if (muted) return;
+    if (!dos.audio) dos.audio = new ModuleAudio(rate);
+    dos.audio.push(samples);
+  }
+
+  // The module's speaker: the emulator pushes blocks of samples, played in turn.
+  class ModuleAudio {
+    constructor(rate) {
+      this.queue = [];
+      this.offset = 0;
+      try {
+        this.context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+      } catch (error) {
+        page.warn('no sound: ' + error.message);
+        this.context = null;
+        return;
+      }
+      this.node = this.context.createScriptProcessor(1024, 0, 1);
+      this.node.onaudioprocess = (event) => {
+        const out = event.outputBuffer.getChannelData(0);
+        let at = 0;
+        while (at < out.length && this.queue.length) {
+          const block = this.queue[0];
+          const n = Math.min(out.length - at, block.length - this.offset);
+          out.set(block.subarray(this.offset, this.offset + n), at);
+          at += n;
+          this.offset += n;
+          if (this.offset === block.length) {
+            this.queue.shift();
+            this.offset = 0;
+          }
+        }
+        out.fill(0, at);
+      };
+      this.node.connect(this.context.destination);
+    }
+    push(samples) {
+      if (!this.context) return;
+      this.queue.push(samples);
+      // Never more than half a second behind the module.
+      let queued = this.queue.reduce((sum, block) => sum + block.length, -this.offset);
+      while (queued > this.context.sampleRate / 2 && this.queue.length > 1) {
+        queued -= this.queue.shift().length - this.offset;
+        this.offset = 0;
+      }
+    }
+    close() {
+      if (!this.context) return;
+      this.node.disconnect();
+      this.context.close();
+      this.context = null;
+    }
+  }
+
+  const backButton = document.getElementById('back');
+
+  async function startModule(name) {
+    // Another courseware may be opened meanwhile: the module's changes belong to its own.
+    const moduleFolder = folder;
+    const moduleCourseware = coursewareName;
+    dos.name = name;
+    say('Starting ' + name + '…');
+    if (test) {
+      test.module = { name, chosenAt: test.lastKeyAt, started: false, frames: 0, keys: 0,
+                      ended: null };
+    }
+    try {
+      await TupixDos.prepare();
+    } catch (error) {
+      const missing = error.reason === 'missing';
+      moduleEnded(missing
+          ? 'The menu started ' + name + ', a DOS program. This page was built without its ' +
+            'DOS part, so modules do not run here.'
+          : 'The menu started ' + name + ', a DOS program, but the page could not load its ' +
+            'DOS part (' + error.message + '). Check the connection and start again.',
+      { kind: missing ? 'missing' : 'unreachable', status: null });
+      return;
+    }
+    const files = folderFiles(moduleFolder, '', new Map());
+    const marker = randomMarker();
+    const markerText = allocText(marker);
+    const batchText = Module._tupix_dos_batch(markerText);
+    const batch = Module.UTF8ToString(batchText);
+    Module._free(batchText);
+    Module._free(markerText);
+    const sizeAt = Module._malloc(4);
+    const guardAt = Module._tupix_dos_guard(sizeAt);
+    const guard = Module.HEAPU8.slice(guardAt, guardAt + new Int32Array(Module.HEAPU8.buffer, sizeAt, 1)[0]);
+    Module._free(sizeAt);
+    dos.view = Module._tupix_module_open();
+    sizeCanvas();
+    backButton.hidden = false;
+    let session;
+    try {
+      session = await TupixDos.start({
+        files, module: name, batch, marker, guard, names: constants.dos,
+        onFrame(pixels, width, height, bytesPerPixel) {
+          if (!dos.view) return;
+          const at = Module._malloc(pixels.length);
+          Module.HEAPU8.set(pixels, at);
+          Module._tupix_module_frame(dos.view, at, width, height, bytesPerPixel);
+          Module._free(at);
+          if (test) {
+            test.module.frames += 1;
+            if (test.module.firstFrame === undefined) test.module.firstFrame = performance.now();
+          }
+        },
+        onSound: moduleSound,
+      });
+    } catch (error) {
+      closeModuleView();
+      moduleEnded('The module ' + name + ' could not be started: ' + error.message + '.',
+                  { kind: 'failed', status: null });
+      return;
+    }
+    dos.session = session;
+    session.setPaused(document.hidden);
+    if (test) test.module.started = true;
+    say(name + ' is running. "Back to the courseware" ends it.');
+    let outcome;
+    try {
+      outcome = await session.done;
+    } catch (error) {
+      outcome = { kind: 'unfinished', status: 1, changed: new Map(), removed: [] };
+    }
+    dos.session = null;
+    closeModuleView();
+    await Changes.keep(moduleCourseware, moduleFolder, outcome.changed, outcome.removed);
+    if (test) test.module.ended = { kind: outcome.kind, status: outcome.status };
+    if (folder !== moduleFolder) return;
+    if (outcome.kind === 'handedBack' || outcome.kind === 'stopped') {
+      start();
+    } else if (outcome.kind === 'returned') {
+      moduleEnded(name + ' has finished' +
+                  (outcome.status ? ' (it returned ' + outcome.status + ')' : '') + '.', outcome);
+    } else {
+      moduleEnded(name + ' stopped before it had finished.', outcome);
+    }
+  }
+
+  function allocText(text) {
+    const size = text.length * 4 + 1;
+    const at = Module._malloc(size);
+    Module.stringToUTF8(text, at, size);
+    return at;
+  }
+
+  function closeModuleView() {
+    backButton.hidden = true;
+    if (dos.audio) dos.audio.close();
+    dos.audio = null;
+    dos.keysDown.clear();
+    if (dos.view) Module._tupix_module_close(dos.view);
+    dos.view = 0;
+  }
+
+  function moduleEnded(text, outcome) {
+    if (test && test.module) test.module.ended = { kind: outcome.kind, status: outcome.status };
+    showEnd(text, 'The module ended.');
+  }
+
+  document.addEventListener('visibilitychange', () => {
+    if (dos.session) dos.session.setPaused(document.hidden);
+  });
+
+  // ---- The files the modules changed: in the courseware's folder, kept, and offered back ----
+  const filesButton = document.getElementById('files-button');
+  const filesDialog = document.getElementById('files');
+  const filesList = document.getElementById('files-list');
+  const saveButton = document.getElementById('files-save');
+
+  function writeInto(target, path, bytes) {
+    const full = target + '/' + path;
+    if (bytes === null) {
+      try { Module.FS.unlink(full); } catch (error) { /* already gone */ }
+      return;
+    }
+    const slash = full.lastIndexOf('/');
+    Module.FS.mkdirTree(full.slice(0, slash));
+    Module.FS.writeFile(full, bytes);
+  }
+
+  const Changes = {
+    // The changes kept for `name` from earlier modules and visits, into the folder.
+    async applyTo(name, target) {
+      let kept = [];
+      try {
+        kept = await TupixChanges.list(name);
+      } catch (error) {
+        page.warn('the files the modules changed cannot be read: ' + error.message);
+      }
+      for (const { path, bytes } of kept) writeInto(target, path, bytes);
+      showChanges(kept);
+    },
+
+    // What a module changed: into the folder for the next run, and kept for the next visit.
+    async keep(name, target, changed, removed) {
+      for (const [path, bytes] of changed) writeInto(target, path, bytes);
+      for (const path of removed) writeInto(target, path, null);
+      try {
+        await TupixChanges.keep(name, changed, removed);
+        showChanges(await TupixChanges.list(name));
+      } catch (error) {
+        page.warn('the files the modules changed cannot be kept: ' + error.message);
+        const now = [...changed].map(([path, bytes]) => ({ path, bytes }))
+            .concat(removed.map((path) => ({ path, bytes: null })));
+        showChanges(now);
+      }
+    },
+  };
+
+  let shownChanges = [];
+  function showChanges(kept) {
+    shownChanges = kept;
+    if (test) test.changes = kept.map(({ path, bytes }) => ({ path, size: bytes ? bytes.length : null }));
+    filesButton.hidden = kept.length === 0;
+    filesButton.textContent = 'Changed files (' + kept.length + ')';
+    filesList.replaceChildren(...kept.map(({ path, bytes }) => {
+      const item = document.createElement('li');
+      if (bytes === null) {
+        item.textContent = path + ': removed';
+        return item;
+      }
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([bytes]));
+      link.download = path.replace(/\//g, '_');
+      link.textContent = 'Download';
+      item.append(path + ': ' + bytes.length + ' bytes ', link);
+      return item;
+    }));
+    saveButton.hidden = !window.showDirectoryPicker;
+  }
+
+  filesButton.addEventListener('click', () => filesDialog.showModal());
+  document.getElementById('files-close').addEventListener('click', () => filesDialog.close());
+  document.getElementById('files-forget').addEventListener('click', async () => {
+    if (!confirm('Forget what the modules changed, and start this courseware as it was?')) return;
+    await TupixChanges.forget(coursewareName).catch(() => {});
+    location.reload();
+  });
+  // Chromium's File System Access: the changed files into a folder the user chooses and allows.
+  saveButton.addEventListener('click', async () => {
+    let directory;
+    try {
+      directory = await window.showDirectoryPicker({ id: 'tupix-courseware', mode: 'readwrite' });
+    } catch (error) {
+      return; // the user chose no folder
+    }
+    try {
+      for (const { path, bytes } of shownChanges) {
+        const parts = path.split('/');
+        let at = directory;
+        for (const part of parts.slice(0, -1)) at = await at.getDirectoryHandle(part, { create: bytes !== null });
+        const name = parts[parts.length - 1];
+        if (bytes === null) {
+          await at.removeEntry(name).catch(() => {});
+          continue;
+        }
+        const writable = await (await at.getFileHandle(name, { create: true })).createWritable();
+        await writable.write(bytes);
+        await writable.close();
+      }
+      say('The changed files are saved in ' + directory.name + '.');
+    } catch (error) {
+      say('The files could not all be saved: ' + error.message);
+    }
   });
 
   // ---- Running ----
@@ -427,7 +800,10 @@
         constants = JSON.parse(instance.ccall('tupix_page_constants', 'string', [], []));
         instance.tupixPage = page;
         if (test) test.ready = performance.now();
-        start();
+        return Changes.applyTo(coursewareName, folder);
+      })
+      .then(() => {
+        if (Module) start();
       })
       .catch((error) => say('The program could not be loaded: ' + error));
 })();
