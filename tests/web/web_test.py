@@ -348,6 +348,163 @@ class OwnCourseware(PageTest):
                       self.browser.evaluate("document.getElementById('ended-text').textContent"))
 
 
+# ---- DOS modules in the page ----
+DOS_MODULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dos", "modules")
+WEB_MODULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "modules")
+MENU_CHOICES = {"TUPIX.EXE": ("Escape", "Enter"), "NUMO.EXE": ("Escape", " ", "Enter")}
+
+
+@unittest.skipUnless(shutil.which("nasm"), "no nasm to assemble the modules")
+@unittest.skipUnless(os.path.exists(os.path.join(WEB_DIR, "dos", "emulators.js")),
+                     "the page was built without its DOS part")
+class ModulesInThePage(PageTest):
+    """Real DOS modules, assembled here, run by the page's emulator."""
+
+    def courseware(self, module, source, defines=(), folder="course"):
+        """The demo with `module` assembled from `source` (a file of tests/web/modules or
+        tests/dos/modules)."""
+        target = os.path.join(self.scratch, folder)
+        shutil.copytree(DEMO, target)
+        path = os.path.join(WEB_MODULES, source)
+        if not os.path.exists(path):
+            path = os.path.join(DOS_MODULES, source)
+        subprocess.run(["nasm", "-f", "bin", "-I", DOS_MODULES + "/", *("-D" + d for d in defines),
+                        "-o", os.path.join(target, module), path], check=True)
+        return target
+
+    def choose(self, folder, module="NUMO.EXE"):
+        self.open_page()
+        self.wait_shown(1)
+        self.load_folder(folder)
+        self.wait_shown(1)
+        for key in MENU_CHOICES[module]:
+            self.browser.key(key)
+
+    def module_ended(self):
+        return self.browser.wait_for("tupixTest.module && tupixTest.module.ended",
+                                     "the end of the module")
+
+    def workers(self):
+        return [t for t in self.browser.call("Target.getTargets")["targetInfos"]
+                if t["type"] == "worker"]
+
+    def test_the_module_is_shown_a_key_reaches_it_and_its_status_is_told(self):
+        self.choose(self.courseware("NUMO.EXE", "key_status.asm"))
+        self.browser.wait_for("tupixTest.module && tupixTest.module.frames > 0 && "
+                              "tupixTest.module.keys === 0", "the module's screen")
+        # "Press a key." on the first line of the 80-column text screen, at the page's scaling.
+        self.browser.wait_for("(() => { const c = document.querySelector('#screen');"
+                              " const d = c.getContext('2d').getImageData(0, 0, 96 * 2, 8 * 4).data;"
+                              " for (let i = 0; i < d.length; i += 4) if (d[i]) return true;"
+                              " return false; })()", "the module's text on the canvas")
+        shown = self.canvas_native(640, 200, None)
+        lit = {x // 8 for y in range(200) for x in range(640) if shown[y][x]}
+        self.assertEqual(lit, set(range(12)) - {5, 7}, "lit character cells of row 1")
+        self.assertTrue(all(shown[y][x] == 0 for y in range(8, 200) for x in range(640)))
+        self.assertTrue(self.workers(), "the emulator runs in a worker")
+        self.browser.key("x")
+        self.assertEqual(self.module_ended(), {"kind": "returned", "status": ord("x")})
+        self.assertIn("NUMO.EXE has finished (it returned 120)",
+                      self.browser.evaluate("document.getElementById('ended-text').textContent"))
+        # At rest as before the module: its emulator is gone.
+        deadline = time.monotonic() + browser.PATIENCE
+        while self.workers() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(self.workers(), [])
+        self.browser.evaluate("document.getElementById('again').click()")
+        self.browser.wait_for("tupixTest.events.some(e => e.endsWith(' shown 1'))", "a new run")
+
+    def test_a_file_the_module_wrote_is_kept_across_a_reload_and_offered_back(self):
+        folder = self.courseware("NUMO.EXE", "returns.asm", ["STATUS=7"])
+        self.choose(folder)
+        self.assertEqual(self.module_ended(), {"kind": "returned", "status": 7})
+        changes = self.browser.wait_for("tupixTest.changes && tupixTest.changes.length &&"
+                                        " tupixTest.changes", "the changed files")
+        self.assertEqual(changes, [{"path": "SCORE.TXT", "size": 10}])
+        link = self.browser.evaluate(
+            "(async () => { const a = document.querySelector('#files-list a');"
+            " const text = await (await fetch(a.href)).text();"
+            " return [a.download, text]; })()", await_promise=True)
+        self.assertEqual(link, ["SCORE.TXT", "score 42\r\n"])
+        # Written back into a folder the user chooses: the page's private folder stands in for it.
+        saved = self.browser.evaluate(
+            "(async () => { const root = await navigator.storage.getDirectory();"
+            " window.showDirectoryPicker = async () => root;"
+            " document.getElementById('files-save').click();"
+            " for (let i = 0; i < 600; ++i) {"
+            "   try { const f = await (await root.getFileHandle('SCORE.TXT')).getFile();"
+            "         return await f.text(); } catch (e) {}"
+            "   await new Promise((r) => setTimeout(r, 50)); }"
+            " return null; })()", await_promise=True)
+        self.assertEqual(saved, "score 42\r\n")
+        # The next visit, with the same courseware: the module's file is there.
+        self.open_page()
+        self.wait_shown(1)
+        self.load_folder(folder)
+        changes = self.browser.wait_for("tupixTest.changes && tupixTest.changes.length &&"
+                                        " tupixTest.changes", "the kept files")
+        self.assertEqual(changes, [{"path": "SCORE.TXT", "size": 10}])
+
+    def test_a_module_starting_tupix_exe_brings_back_the_front_program(self):
+        # The module removes B1.DAT and writes LEFT.TXT: the front program starting again misses
+        # the picture, as it would on the PC.
+        self.choose(self.courseware("NUMO.EXE", "hands_back.asm"))
+        self.assertEqual(self.module_ended()["kind"], "handedBack")
+        end = self.browser.wait_for("tupixTest.runs === 3 && tupixTest.ended", "the run after it")
+        self.assertEqual(end["kind"], "fatal")
+        self.assertTrue(end["report"].startswith("File not found"), end)
+        changes = self.browser.evaluate("tupixTest.changes")
+        self.assertEqual(changes, [{"path": "B1.DAT", "size": None},
+                                   {"path": "LEFT.TXT", "size": 19}])
+
+    def test_introduction_starts_the_front_program_again_without_the_emulator(self):
+        self.choose(self.courseware("TUPIX.EXE", "returns.asm", ["STATUS=3"]), "TUPIX.EXE")
+        self.browser.wait_for("tupixTest.runs === 3 && tupixTest.events.some("
+                              "e => e.endsWith(' shown 1'))", "the front program again")
+        self.assertIsNone(self.browser.evaluate("tupixTest.module || null"))
+
+    def test_a_module_that_never_ends_is_left_by_the_users_choice(self):
+        self.choose(self.courseware("NUMO.EXE", "works_on.asm"))
+        self.browser.wait_for("tupixTest.module && tupixTest.module.started", "the module")
+        # Once it has saved its work, as the user would see it had.
+        self.browser.wait_for("tupixTest.moduleSession.ci.fsTree().then((t) => window.tree = t)"
+                              " && window.tree && JSON.stringify(window.tree).includes('SAVED.TXT')",
+                              "the module's file")
+        self.assertFalse(self.browser.evaluate("document.getElementById('back').hidden"))
+        self.browser.evaluate("window.confirm = () => true;"
+                              " document.getElementById('back').click()")
+        self.assertEqual(self.module_ended()["kind"], "stopped")
+        self.browser.wait_for("tupixTest.runs === 3 && tupixTest.events.some("
+                              "e => e.endsWith(' shown 1'))", "the courseware again")
+        self.assertEqual(self.browser.evaluate("tupixTest.changes"),
+                         [{"path": "SAVED.TXT", "size": 12}])
+
+    def test_the_dos_part_comes_after_the_first_picture_and_its_absence_is_told(self):
+        self.choose(self.courseware("NUMO.EXE", "key_status.asm"))
+        self.browser.wait_for("tupixTest.module && tupixTest.module.started", "the module")
+        first = self.browser.evaluate(
+            "performance.getEntriesByName('tupix-first-picture')[0].startTime")
+        fetched = self.browser.evaluate(
+            "performance.getEntriesByType('resource').filter(r => r.name.includes('/dos/'))"
+            ".map(r => r.startTime)")
+        self.assertTrue(fetched and min(fetched) > first, (first, fetched))
+        # The same page built without it.
+        bare = os.path.join(self.scratch, "bare")
+        shutil.copytree(WEB_DIR, bare, ignore=shutil.ignore_patterns("dos"))
+        server = browser.StaticServer(bare)
+        self.addCleanup(server.close)
+        self.browser.navigate(server.url("index.html?test&size=%dx%d" % CANVAS))
+        self.browser.wait_for("window.tupixTest && tupixTest.events.length > 0", "the program")
+        self.wait_shown(1)
+        self.load_folder(self.courseware("NUMO.EXE", "key_status.asm", folder="other"))
+        self.wait_shown(1)
+        for key in MENU_CHOICES["NUMO.EXE"]:
+            self.browser.key(key)
+        self.assertEqual(self.module_ended()["kind"], "missing")
+        self.assertIn("built without its DOS part",
+                      self.browser.evaluate("document.getElementById('ended-text').textContent"))
+
+
 # ---- The tune ----
 THRESHOLD = 2000  # the square wave is at 8192: ringing and silence stay far below
 

@@ -618,6 +618,7 @@
     }
     dos.session = session;
     session.setPaused(document.hidden);
+    if (test) test.moduleSession = session;
     if (test) test.module.started = true;
     say(name + ' is running. "Back to the courseware" ends it.');
     let outcome;
