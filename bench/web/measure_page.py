@@ -1,4 +1,4 @@
-"""Measures the page for web browsers in headless Chromium: its size, how soon the first
+"""Measures the page for web browsers in headless Chromium: its size (and its DOS part's), how soon the first
 picture is there, the processor time of all the browser's processes while the page waits, the
 tune's onsets against the native program's, and the time from a key to the canvas.
 
@@ -27,14 +27,22 @@ TICKS_TO_SAMPLES = 2048 * 48000 / 1193180
 
 
 def sizes():
-    total_raw = total_gz = 0
-    for name in sorted(os.listdir(WEB)):
-        data = open(os.path.join(WEB, name), "rb").read()
-        packed = len(gzip.compress(data, 9))
-        total_raw += len(data)
-        total_gz += packed
-        print("  %-16s %8d bytes, gzip -9 %7d" % (name, len(data), packed))
-    print("  %-16s %8d bytes, gzip -9 %7d" % ("all", total_raw, total_gz))
+    """The page's first download (its own folder) and the DOS part (dos/), fetched only for
+    modules."""
+    for folder, what in ((WEB, "the page"), (os.path.join(WEB, "dos"), "the DOS part")):
+        if not os.path.isdir(folder):
+            continue
+        total_raw = total_gz = 0
+        for name in sorted(os.listdir(folder)):
+            path = os.path.join(folder, name)
+            if not os.path.isfile(path):
+                continue
+            data = open(path, "rb").read()
+            packed = len(gzip.compress(data, 9))
+            total_raw += len(data)
+            total_gz += packed
+            print("  %-16s %8d bytes, gzip -9 %7d" % (name, len(data), packed))
+        print("  %-16s %8d bytes, gzip -9 %7d" % ("all of " + what, total_raw, total_gz))
 
 
 def process_tree_cpu(root):

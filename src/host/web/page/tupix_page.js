@@ -564,8 +564,8 @@
     dos.name = name;
     say('Starting ' + name + '…');
     if (test) {
-      test.module = { name, chosenAt: test.lastKeyAt, started: false, frames: 0, keys: 0,
-                      ended: null };
+      test.module = { name, chosenAt: test.lastKeyAt, handedAt: performance.now(), started: false,
+                      frames: 0, keys: 0, ended: null };
     }
     try {
       await TupixDos.prepare();
@@ -619,7 +619,10 @@
     dos.session = session;
     session.setPaused(document.hidden);
     if (test) test.moduleSession = session;
-    if (test) test.module.started = true;
+    if (test) {
+      test.module.started = true;
+      test.module.startedAt = performance.now();
+    }
     say(name + ' is running. "Back to the courseware" ends it.');
     let outcome;
     try {
