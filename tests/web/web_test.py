@@ -414,6 +414,21 @@ class ModulesInThePage(PageTest):
         self.browser.evaluate("document.getElementById('again').click()")
         self.browser.wait_for("tupixTest.events.some(e => e.endsWith(' shown 1'))", "a new run")
 
+    def test_the_modules_speaker_plays_through_the_page_until_the_sound_is_off(self):
+        self.choose(self.courseware("NUMO.EXE", "beeps.asm"))
+        self.browser.wait_for("tupixTest.module && tupixTest.module.played > 0 &&"
+                              " tupixTest.module.soundPeak > 0.1", "the module's tone")
+        self.browser.key("Ctrl+F8")
+        self.browser.wait_for("document.getElementById('sound').textContent === 'Sound: off'",
+                              "the sound off")
+        played = self.browser.evaluate("tupixTest.module.played")
+        heard = self.browser.evaluate("tupixTest.module.soundSamples")
+        self.browser.wait_for("tupixTest.module.soundSamples > %d" % (heard + 48000),
+                              "a second more of the module's sound")
+        self.assertEqual(self.browser.evaluate("tupixTest.module.played"), played)
+        self.browser.key("Enter")
+        self.assertEqual(self.module_ended(), {"kind": "returned", "status": 0})
+
     def test_a_file_the_module_wrote_is_kept_across_a_reload_and_offered_back(self):
         folder = self.courseware("NUMO.EXE", "returns.asm", ["STATUS=7"])
         self.choose(folder)

@@ -501,9 +501,14 @@
   }
 
   function moduleSound(samples, rate) {
+    if (test) {
+      test.module.soundSamples += samples.length;
+      for (const v of samples) test.module.soundPeak = Math.max(test.module.soundPeak, Math.abs(v));
+    }
     if (muted) return;
     if (!dos.audio) dos.audio = new ModuleAudio(rate);
     dos.audio.push(samples);
+    if (test) test.module.played += samples.length;
   }
 
   // The module's speaker: the emulator pushes blocks of samples, played in turn.
@@ -565,7 +570,7 @@
     say('Starting ' + name + '…');
     if (test) {
       test.module = { name, chosenAt: test.lastKeyAt, handedAt: performance.now(), started: false,
-                      frames: 0, keys: 0, ended: null };
+                      frames: 0, keys: 0, ended: null, soundSamples: 0, soundPeak: 0, played: 0 };
     }
     try {
       await TupixDos.prepare();
