@@ -45,7 +45,7 @@ def choose_module(b, server, folder, query=""):
     node = b.call("DOM.querySelector", nodeId=document, selector="#folder")["nodeId"]
     b.call("DOM.setFileInputFiles", nodeId=node, files=[folder])
     b.wait_for("tupixTest.runs > 1 && tupixTest.events.some(e => e.endsWith(' shown 1'))", "own")
-    if not query:
+    if "nodosprefetch" not in query:
         # The emulator is prepared a moment after the first picture, when the page is idle.
         b.wait_for("performance.getEntriesByType('resource').some(r => r.name.endsWith("
                    "'wdosbox.wasm') && r.responseEnd > 0)", "the DOS part")
