@@ -503,21 +503,27 @@ class ModulesInThePage(PageTest):
             "performance.getEntriesByType('resource').filter(r => r.name.includes('/dos/'))"
             ".map(r => r.startTime)")
         self.assertTrue(fetched and min(fetched) > first, (first, fetched))
-        # The same page built without it.
-        bare = os.path.join(self.scratch, "bare")
-        shutil.copytree(WEB_DIR, bare, ignore=shutil.ignore_patterns("dos"))
-        server = browser.StaticServer(bare)
-        self.addCleanup(server.close)
-        self.browser.navigate(server.url("index.html?test&size=%dx%d" % CANVAS))
-        self.browser.wait_for("window.tupixTest && tupixTest.events.length > 0", "the program")
-        self.wait_shown(1)
-        self.load_folder(self.courseware("NUMO.EXE", "key_status.asm", folder="other"))
-        self.wait_shown(1)
-        for key in MENU_CHOICES["NUMO.EXE"]:
-            self.browser.key(key)
-        self.assertEqual(self.module_ended()["kind"], "missing")
-        self.assertIn("built without its DOS part",
-                      self.browser.evaluate("document.getElementById('ended-text').textContent"))
+        self.assertFalse(self.browser.evaluate("document.getElementById('licence').hidden"))
+        # The same page built without it, and with it blocked on the way.
+        for kind, left_out, said in (("missing", "dos", "built without its DOS part"),
+                                     ("unreachable", "wdosbox.wasm", "could not load its DOS part")):
+            copy = os.path.join(self.scratch, kind)
+            shutil.copytree(WEB_DIR, copy, ignore=shutil.ignore_patterns(left_out))
+            server = browser.StaticServer(copy)
+            self.addCleanup(server.close)
+            self.browser.navigate(server.url("index.html?test&size=%dx%d" % CANVAS))
+            self.browser.wait_for("window.tupixTest && tupixTest.events.length > 0", "the program")
+            self.wait_shown(1)
+            self.load_folder(self.courseware("NUMO.EXE", "key_status.asm", folder=kind + "-course"))
+            self.wait_shown(1)
+            for key in MENU_CHOICES["NUMO.EXE"]:
+                self.browser.key(key)
+            self.assertEqual(self.module_ended()["kind"], kind)
+            self.assertIn(said,
+                          self.browser.evaluate("document.getElementById('ended-text').textContent"))
+            self.assertTrue(self.browser.evaluate("document.getElementById('licence').hidden"))
+            self.browser.evaluate("document.getElementById('again').click()")
+            self.browser.wait_for("tupixTest.runs === 3", "the courseware started again")
 
 
 # ---- The tune ----

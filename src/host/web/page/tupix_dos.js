@@ -55,6 +55,9 @@ window.TupixDos = (function () {
         } catch (error) {
           throw new LoadError('unreachable', String(error && error.message || error));
         }
+        // The page now holds the emulator's code: its licence and source are named on the page.
+        const licence = document.getElementById('licence');
+        if (licence) licence.hidden = false;
         return emulators;
       })();
       engine.catch(() => { engine = null; });
