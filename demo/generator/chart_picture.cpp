@@ -1,5 +1,6 @@
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "pictures.h"
 
@@ -8,10 +9,7 @@ namespace tupix::demo {
 namespace {
 
 // Pixel values: metals, non-metals (with the semi-metals), and the named elements, which
-// share the colour of the names written over the chart. The two scenes write their names in
-// fixed places, two of them shared (Krypton and Chromium in one spot, Iron inside Xenon's), so
-// a line from a name to its cell would be wrong in the other scene; the cells of all seven are
-// marked instead, and the page text gives each symbol and where it stands.
+// share the colour of the names written over the chart.
 constexpr int kMetal = 1, kNonMetal = 2, kNamed = 3;
 
 // The grid: columns 14 pixels apart from x = 60, periods 8 pixels apart from y = 48. This puts
@@ -69,6 +67,31 @@ void cell(Canvas& canvas, int period, int group, std::string_view symbol) {
   smallText(canvas, x + (kCellWidth - 1 - width + 1) / 2, y + 1, symbol, 0);
 }
 
+// The two scenes show this one picture and write their names at fixed places, and some places
+// overlap: "Krypton" lies inside "Chromium", "Iron" inside " Xenon ", and Nickel and Oxygen sit
+// right above and below Yttrium. So beside a name stands a badge of its element (a named cell
+// in small), where only that name's scene sees it: the other scene's names cover the badge.
+// Iron and Krypton get theirs in the places that Xenon and Chromium cover but they do not; the
+// Yttrium badge lies under Nickel's leading blank. The badges of Nickel and Oxygen are seen in
+// both scenes, so the places of those names, which the second scene leaves free, carry the
+// names in small letters there. Xenon and Chromium get none: every place beside them is seen in
+// the first scene too, next to Iron or Krypton, where a badge would mislead.
+struct Badge {
+  int row, column;  // the character cell, from 1
+  std::string_view symbol;
+};
+constexpr Badge kBadges[] = {
+    {7, 32, "Fe"}, {14, 25, "Kr"}, {6, 25, "Ni"}, {8, 25, "O"}, {6, 18, "Y"},
+};
+
+// Seven rows, like the adapter's letters, so it sits on the line of the name beside it.
+void badge(Canvas& canvas, const Badge& b) {
+  int x = (b.column - 1) * 8, y = (b.row - 1) * 8;
+  fillRect(canvas, x, y, 8, 7, kNamed);
+  int width = smallTextWidth(b.symbol);
+  smallText(canvas, x + (8 - width + 1) / 2, y + 1, b.symbol, 0);
+}
+
 }  // namespace
 
 Canvas drawChart() {
@@ -83,6 +106,10 @@ Canvas drawChart() {
       if (!symbol.empty()) cell(canvas, period, group, symbol);
     }
   }
+  for (const Badge& b : kBadges) badge(canvas, b);
+  // Right-aligned against the badges of column 25, on the rows of Nickel and Oxygen.
+  for (auto [row, name] : {std::pair{6, std::string_view("NICKEL")}, {8, "OXYGEN"}})
+    smallText(canvas, 24 * 8 - 2 - smallTextWidth(name), (row - 1) * 8 + 1, name, kNamed);
   // The key, left of where the scenes write their bottom name.
   fillRect(canvas, 8, 106, 13, 7, kMetal);
   smallText(canvas, 24, 107, "METAL", kNamed);

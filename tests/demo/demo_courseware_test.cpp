@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "canvas.h"
 #include "flow/scene_table.h"
 #include "services/picture_file.h"
 #include "support/harness.h"
@@ -68,18 +70,89 @@ TEST(DemoCourseware, AnimationFramesShareOneSizeAndTheElectronMoves) {
   }
 }
 
-// The element names that the two chart scenes write over the chart (row, column, length):
-// their cells must be empty, so that no part of the chart disappears under a name.
-TEST(DemoCourseware, ChartLeavesTheNameCellsEmpty) {
+const Scene& chartScene(int code) {
+  const Scene* scene = sceneFor(code);
+  EXPECT_TRUE(scene != nullptr && scene->picture == "CART.DAT") << "scene " << code;
+  return *scene;
+}
+
+// Whether a scene writes a name over the character cell (row, column).
+bool writesOver(const Scene& scene, int row, int column) {
+  for (const SceneLabel& name : scene.labels)
+    if (name.row == row && column >= name.column &&
+        column < name.column + static_cast<int>(name.text.size()))
+      return true;
+  return false;
+}
+
+// Both chart scenes show one picture and write their names over it, partly in the same places.
+// What the picture holds under one scene's names is there for the other scene: it must show it.
+TEST(DemoCourseware, ChartHidesUnderANameOnlyWhatTheOtherSceneShows) {
   PixelImage chart = imageOf(harness::readFile(kDemo / "CART.DAT"));
-  for (const Scene& scene : kScenes) {
-    if (scene.picture != "CART.DAT") continue;
-    for (const SceneLabel& name : scene.labels)
-      for (int y = (name.row - 1) * 8; y < name.row * 8; ++y)
-        for (int x = (name.column - 1) * 8;
-             x < (name.column - 1 + static_cast<int>(name.text.size())) * 8; ++x)
-          ASSERT_EQ(pixel(chart, x, y), 0)
-              << "row " << name.row << " column " << name.column << " at pixel " << x << "," << y;
+  const Scene* scenes[] = {&chartScene(2), &chartScene(3)};
+  for (int row = 1; row * 8 <= chart.height; ++row)
+    for (int column = 1; column * 8 <= chart.width; ++column) {
+      bool drawn = false;
+      for (int y = (row - 1) * 8; y < row * 8; ++y)
+        for (int x = (column - 1) * 8; x < column * 8; ++x) drawn |= pixel(chart, x, y) != 0;
+      if (!drawn) continue;
+      EXPECT_FALSE(writesOver(*scenes[0], row, column) && writesOver(*scenes[1], row, column))
+          << "row " << row << " column " << column;
+    }
+}
+
+// The columns of a drawing that hold ink, each as its pixels from the top, blank ones left out.
+std::vector<std::string> inkColumns(const demo::Canvas& canvas) {
+  std::vector<std::string> columns;
+  for (int x = 0; x < canvas.width(); ++x) {
+    std::string column;
+    for (int y = 0; y < canvas.height(); ++y) column += canvas.get(x, y) != 0 ? '#' : '.';
+    if (column.find('#') != std::string::npos) columns.push_back(column);
+  }
+  return columns;
+}
+
+// Beside each name that a chart scene writes, a badge of its element (the element's symbol on
+// the colour of the named cells) in a cell that the scene leaves to the picture. Xenon and
+// Chromium have none: the cells beside them are seen beside Iron and Krypton in the other scene.
+TEST(DemoCourseware, ChartNamesHaveTheirElementBesideThem) {
+  struct Case {
+    int scene;
+    std::string_view name;
+    int row, column;  // the badge
+    std::string_view symbol;
+  };
+  const Case cases[] = {{2, "Iron", 7, 32, "Fe"},
+                        {2, "Krypton", 14, 25, "Kr"},
+                        {2, "Nickel", 6, 25, "Ni"},
+                        {2, "Oxygen", 8, 25, "O"},
+                        {3, "Yttrium", 6, 18, "Y"}};
+  PixelImage chart = imageOf(harness::readFile(kDemo / "CART.DAT"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    const Scene& scene = chartScene(c.scene);
+    const SceneLabel* label = nullptr;
+    for (const SceneLabel& each : scene.labels)
+      if (each.text.find(c.name) != std::string_view::npos) label = &each;
+    ASSERT_NE(label, nullptr);
+    int first = label->column + static_cast<int>(label->text.find(c.name));
+    int last = first + static_cast<int>(c.name.size()) - 1;
+    // Right after the name, or just above or below one of its letters.
+    bool after = c.row == label->row && c.column == last + 1;
+    bool overOrUnder = (c.row == label->row - 1 || c.row == label->row + 1) && c.column >= first &&
+                       c.column <= last;
+    EXPECT_TRUE(after || overOrUnder) << "badge at row " << c.row << " column " << c.column;
+    EXPECT_FALSE(writesOver(scene, c.row, c.column));
+    // A filled cell of the named colour with the symbol in the background colour: the ink of
+    // its five middle rows, narrowed to the columns used, is the symbol in our small letters.
+    int x = (c.column - 1) * 8, y = (c.row - 1) * 8;
+    EXPECT_EQ(pixel(chart, x, y), 3);
+    demo::Canvas badge(8, 5), symbol(8, 5);
+    for (int line = 0; line < 5; ++line)
+      for (int column = 0; column < 8; ++column)
+        badge.set(column, line, pixel(chart, x + column, y + 1 + line) == 0 ? 1 : 0);
+    demo::smallText(symbol, 0, 0, c.symbol, 1);
+    EXPECT_EQ(inkColumns(badge), inkColumns(symbol));
   }
 }
 
