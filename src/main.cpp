@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
 
   // Module programs, and the DOS emulator for DOS ones, come from the search path.
   const char* searchPath = std::getenv("PATH");
-  ModulePolicy modules(searchPath ? searchPath : "");
+  ModulePolicy modules(searchPath ? searchPath : "", options->nativeModules);
   ProgramEnd end;
   // Set when the window system went away under the window: a thread of the window may be
   // inside one of its calls for good, so the process leaves with _exit, without the atexit

@@ -20,6 +20,7 @@
 #include "host/record/output_file.h"
 #include "host/record/recorder.h"
 #include "services/picture_file.h"
+#include "tool_host.h"
 
 namespace tupix {
 namespace {
@@ -94,22 +95,11 @@ struct Run {
   }
 };
 
-// The runs end at the hand-over, which goes nowhere: every module counts as startable.
-class CheckHost : public HeadlessHost {
- public:
-  using HeadlessHost::HeadlessHost;
-  ModuleRoute routeModule(const std::filesystem::path&, bool) override {
-    ModuleRoute route;
-    route.kind = ModuleRoute::Kind::Native;
-    return route;
-  }
-};
-
 Run runWithKeys(const fs::path& folder, const std::string& keys) {
   std::vector<KeyToken> tokens;
   for (char key : keys) tokens.push_back(KeyToken{*keystrokeForName(std::string(1, key))});
   Recorder recorder([](std::string_view) {});
-  CheckHost host(tokens, kWaitTicks, recorder);
+  ToolHost host(tokens, kWaitTicks, recorder);
   Machine machine(host, folder);
   Courseware cw(machine);
   Run run;

@@ -22,6 +22,7 @@
 #include "machine/dos.h"
 #include "script_check.h"
 #include "script_options.h"
+#include "tool_host.h"
 
 namespace tupix {
 namespace {
@@ -52,7 +53,7 @@ int renderPages(const std::filesystem::path& script, const std::filesystem::path
     return 2;
   }
   std::vector<KeyToken> keys(pages + 1, KeyToken{*keystrokeForName("+")});
-  HeadlessHost host(keys, 2000, recorder);
+  ToolHost host(keys, 2000, recorder);
   Machine machine(host, folder);
   ProgramEnd end;
   {

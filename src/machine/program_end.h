@@ -14,7 +14,7 @@ struct ModuleRoute {
     Native,       // a program of the host itself: it replaces this one
     ThisProgram,  // the DOS original of this very program: this program starts again natively
     DosEmulator,  // a DOS program, run by `emulator`
-    Unstartable,  // a DOS program this host has no way to run; `why` tells the user
+    Unstartable,  // a program this host may not or cannot run; `why` tells the user
     NotAProgram,  // neither: DOS's loader would answer "Error in EXE file"
   };
   Kind kind = Kind::NotAProgram;

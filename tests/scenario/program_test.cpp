@@ -108,19 +108,16 @@ TEST(Program, HandsOverToAHostModuleWithItsArgumentsEnvironmentAndDirectory) {
       "  echo \"zero:$0\"; echo \"dir:$(pwd)\"; echo \"mark:$TUPIX_TEST_MARK\"; } > record.txt\n"
       "exit 7\n",
       0755);
-  harness::ProcessResult result =
-      runProgram(dir.path(), {"--video=none", "--keys=esc space enter", "--trace=t.txt"},
-                 {"TUPIX_TEST_MARK=carried over"});
+  harness::ProcessResult result = runProgram(
+      dir.path(), {"--video=none", "--keys=esc space enter", "--trace=t.txt", "--native-modules"},
+      {"TUPIX_TEST_MARK=carried over"});
   EXPECT_EQ(result.status, 7) << result.errors;
   std::vector<std::string> record = readLines(dir.path() / "record.txt");
   std::string here = std::filesystem::canonical(dir.path()).string();
-  std::vector<std::string> expected = {"count:3",
-                                       "arg:--video=none",
-                                       "arg:--keys=esc space enter",
-                                       "arg:--trace=t.txt",
-                                       "zero:" + (dir.path() / "Numo.Exe").string(),
-                                       "dir:" + here,
-                                       "mark:carried over"};
+  std::vector<std::string> expected = {
+      "count:4",           "arg:--video=none",     "arg:--keys=esc space enter",
+      "arg:--trace=t.txt", "arg:--native-modules", "zero:" + (dir.path() / "Numo.Exe").string(),
+      "dir:" + here,       "mark:carried over"};
   EXPECT_EQ(record, expected);
   std::vector<std::string> trace = readLines(dir.path() / "t.txt");
   EXPECT_EQ(trace.back(), "0 handover Numo.Exe");
@@ -161,6 +158,61 @@ TEST(Program, ModulesThatCannotRunHere) {
     EXPECT_NE(screen.find(c.lastScreenRow), std::string::npos) << c.name << "\n" << screen;
     if (c.status == 53) {
       EXPECT_NE(result.errors.find("dosbox"), std::string::npos) << c.name;
+    }
+  }
+}
+
+// A courseware folder is data: a program of this computer in it runs only when the user asked
+// for it, and TUPIX.EXE, whatever it holds, is this program starting again.
+TEST(Program, ModulesOfThisComputerRunOnlyWhenAllowed) {
+  struct Module {
+    std::string name;
+    std::string keys;
+  };
+  const Module modules[] = {{"TUPIX.EXE", "esc enter"},
+                            {"NUMO.EXE", "esc space enter"},
+                            {"RIV.EXE", "esc space space enter"}};
+  const std::string script = "#!/bin/sh\necho ran > ran.txt\nexit 7\n";
+  const std::string elf = readFile("/bin/true");
+  ASSERT_EQ(elf.substr(1, 3), "ELF");
+  struct Content {
+    std::string what;
+    std::string bytes;
+    int mode;
+    // Statuses without and with --native-modules, when the module is not TUPIX.EXE.
+    int refused;
+    int allowed;
+  };
+  const Content contents[] = {
+      {"script", script, 0755, 53, 7},
+      {"script without execute permission", script, 0644, 1, 1},
+      {"ELF program", elf, 0755, 53, 0},
+      {"DOS program", dosProgram(2, 100, 2, 16, 612), 0644, 53, 53},
+  };
+  for (const Module& module : modules) {
+    for (const Content& content : contents) {
+      for (bool allowed : {false, true}) {
+        std::string what = module.name + ", " + content.what + (allowed ? ", allowed" : "");
+        TempDir dir;
+        writeCourseware(dir);
+        dir.write(module.name, content.bytes, content.mode);
+        std::vector<std::string> arguments = {"--video=none", "--keys=" + module.keys,
+                                              "--idle-limit=1", "--trace=t.txt"};
+        if (allowed) arguments.push_back("--native-modules");
+        harness::ProcessResult result = runProgram(dir.path(), arguments, {"PATH=/nonexistent"});
+        bool self = module.name == "TUPIX.EXE";
+        // This program again: its second run ends at the idle limit, with status 0.
+        int expected = self ? 0 : allowed ? content.allowed : content.refused;
+        EXPECT_EQ(result.status, expected) << what << ": " << result.errors;
+        bool ran = std::filesystem::exists(dir.path() / "ran.txt");
+        EXPECT_EQ(ran, !self && allowed && content.what == "script") << what;
+        bool told = result.errors.find(module.name +
+                                       " in the courseware folder is a program of this computer, "
+                                       "not a DOS program; tupix runs such modules only with "
+                                       "--native-modules") != std::string::npos;
+        EXPECT_EQ(told, !self && !allowed && content.mode == 0755 && content.what != "DOS program")
+            << what << ": " << result.errors;
+      }
     }
   }
 }

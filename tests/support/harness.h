@@ -49,8 +49,9 @@ struct ScreenView {
 // A headless host that keeps its trace in memory.
 class TracingHost : public HeadlessHost {
  public:
+  // The run is in this process and starts no module: a module of this computer may be routed.
   TracingHost(std::vector<KeyToken> keys, Tick idleLimit, Recorder& recorder)
-      : HeadlessHost(std::move(keys), idleLimit, recorder) {}
+      : HeadlessHost(std::move(keys), idleLimit, recorder, ModulePolicy({}, true)) {}
   void trace(Tick tick, std::string_view event) override;
   void warn(std::string_view text) override { warnings.emplace_back(text); }
   void speaker(Tick tick, std::uint32_t divisor) override;

@@ -95,7 +95,7 @@ def run_native(folder, keys, extra=()):
             os.chmod(path, 0o755)
     subprocess.run([TUPIX, "--video=none", "--keys=" + keys, "--dump=" + out + "/dumps",
                     "--trace=" + out + "/trace", "--wav=" + out + "/speaker.wav",
-                    "--idle-limit=3000", *extra], cwd=work, stdout=subprocess.DEVNULL,
+                    "--idle-limit=3000", "--native-modules", *extra], cwd=work, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=browser.PATIENCE)
     dumps = sorted(f[:-4] for f in os.listdir(out + "/dumps") if f.endswith(".png"))
     trace = open(out + "/trace").read().splitlines()

@@ -8,7 +8,7 @@
 namespace tupix {
 
 const char* const kUsage =
-    "usage: tupix [--video=window|none] [--scale=N] [--fullscreen] [--mute]\n"
+    "usage: tupix [--video=window|none] [--scale=N] [--fullscreen] [--mute] [--native-modules]\n"
     "             [--keys=LIST] [--trace=FILE] [--dump=DIR] [--wav=FILE] [--idle-limit=TICKS]\n"
     "             [-h|--help] [-V|--version]\n"
     "Runs the courseware in the current directory (DATA, the picture files, the modules).\n"
@@ -18,6 +18,8 @@ const char* const kUsage =
     "  --scale=N        window size as a multiple of the 4:3 picture\n"
     "  --fullscreen     start in full screen (Alt+Enter toggles)\n"
     "  --mute           no sound; timing unchanged\n"
+    "  --native-modules run modules that are programs of this computer (ELF, #! scripts)\n"
+    "                   found in the courseware folder; they run with your rights\n"
     "  --keys=LIST      keys to type: esc enter space tab backspace f1..f10 up down left right\n"
     "                   home end pgup pgdn ins del ctrl-break ctrl-a..ctrl-z or one character;\n"
     "                   @TICK:KEY types at a tick (1 tick = 2048/1193180 s)\n"
@@ -43,11 +45,33 @@ bool parseNumber(std::string_view text, Number& value) {
 }  // namespace
 
 std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& error) {
-  enum Name { Video, Scale, Fullscreen, Mute, Keys, Trace, Dump, Wav, IdleLimit, Help, Version };
+  enum Name {
+    Video,
+    Scale,
+    Fullscreen,
+    Mute,
+    NativeModules,
+    Keys,
+    Trace,
+    Dump,
+    Wav,
+    IdleLimit,
+    Help,
+    Version
+  };
   static constexpr OptionName kNames[] = {
-      {"video", 0, true},      {"scale", 0, true},   {"fullscreen", 0, false}, {"mute", 0, false},
-      {"keys", 0, true},       {"trace", 0, true},   {"dump", 0, true},        {"wav", 0, true},
-      {"idle-limit", 0, true}, {"help", 'h', false}, {"version", 'V', false},
+      {"video", 0, true},
+      {"scale", 0, true},
+      {"fullscreen", 0, false},
+      {"mute", 0, false},
+      {"native-modules", 0, false},
+      {"keys", 0, true},
+      {"trace", 0, true},
+      {"dump", 0, true},
+      {"wav", 0, true},
+      {"idle-limit", 0, true},
+      {"help", 'h', false},
+      {"version", 'V', false},
   };
   Options options;
   bool idleLimitGiven = false;
@@ -86,6 +110,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
         break;
       case Mute:
         options.mute = true;
+        break;
+      case NativeModules:
+        options.nativeModules = true;
         break;
       case Keys: {
         std::string why;

@@ -16,6 +16,7 @@ struct Options {
   int scale = 0;  // 0: the largest that fits
   bool fullscreen = false;
   bool mute = false;
+  bool nativeModules = false;  // modules that are programs of this computer may run
   std::vector<KeyToken> keys;
   std::optional<std::string> tracePath;
   std::optional<std::string> dumpFolder;

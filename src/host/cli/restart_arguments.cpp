@@ -10,6 +10,7 @@ std::vector<std::string> restartArguments(const Options& options) {
     arguments.push_back("--scale=" + std::to_string(options.scale));
   if (options.fullscreen) arguments.push_back("--fullscreen");
   if (options.mute) arguments.push_back("--mute");
+  if (options.nativeModules) arguments.push_back("--native-modules");
   if (options.idleLimit != defaults.idleLimit)
     arguments.push_back("--idle-limit=" + std::to_string(options.idleLimit));
   return arguments;

@@ -39,7 +39,7 @@ bool isOwnDosFile(const std::filesystem::path& file) {
 
 ModuleRoute ModulePolicy::route(const std::filesystem::path& file, bool dosProgram) const {
   ModuleRoute result;
-  if (dosProgram && isOwnDosFile(file)) {
+  if (isOwnDosFile(file)) {
     result.kind = ModuleRoute::Kind::ThisProgram;
     return result;
   }
@@ -54,8 +54,16 @@ ModuleRoute ModulePolicy::route(const std::filesystem::path& file, bool dosProgr
     }
     return result;
   }
-  result.kind = looksNative(file) && isExecutableFile(file) ? ModuleRoute::Kind::Native
-                                                            : ModuleRoute::Kind::NotAProgram;
+  if (!looksNative(file) || !isExecutableFile(file)) {
+    result.kind = ModuleRoute::Kind::NotAProgram;
+  } else if (nativeModules_) {
+    result.kind = ModuleRoute::Kind::Native;
+  } else {
+    result.kind = ModuleRoute::Kind::Unstartable;
+    result.why = file.filename().string() +
+                 " in the courseware folder is a program of this computer, not a DOS program; "
+                 "tupix runs such modules only with --native-modules";
+  }
   return result;
 }
 

@@ -122,10 +122,10 @@ void WebHost::ended(const Cga& cga, const ProgramEnd& end) {
 
 ModuleRoute WebHost::routeModule(const std::filesystem::path& file, bool dosProgram) {
   ModuleRoute route;
-  if (!dosProgram) {
-    route.kind = ModuleRoute::Kind::Native;  // the page says that it cannot run it
-  } else if (sameDosName(file.filename().string(), kOwnDosFile)) {
+  if (sameDosName(file.filename().string(), kOwnDosFile)) {
     route.kind = ModuleRoute::Kind::ThisProgram;
+  } else if (!dosProgram) {
+    route.kind = ModuleRoute::Kind::Native;  // the page says that it cannot run it
   } else {
     route.kind = ModuleRoute::Kind::DosEmulator;  // the page's emulator, once this run is over
   }

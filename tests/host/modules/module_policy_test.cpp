@@ -15,26 +15,35 @@ TEST(ModulePolicy, HowEachKindOfFileIsStarted) {
     std::string content;
     int mode;
     bool dosProgram;
-    Kind kind;
+    Kind kind;         // with --native-modules
+    Kind withoutKind;  // without it
   };
   const std::string elf(
       "\x7F"
       "ELF\x02\x01\x01",
       7);
   const Case cases[] = {
-      {"host program", elf, 0755, false, Kind::Native},
-      {"host script", "#!/bin/sh\nexit 0\n", 0755, false, Kind::Native},
-      {"host program without execute permission", elf, 0644, false, Kind::NotAProgram},
-      {"script without execute permission", "#!/bin/sh\n", 0644, false, Kind::NotAProgram},
-      {"executable text", "hello", 0755, false, Kind::NotAProgram},
-      {"empty", "", 0755, false, Kind::NotAProgram},
-      {"DOS program without an emulator", "MZ", 0755, true, Kind::Unstartable},
+      {"host program", elf, 0755, false, Kind::Native, Kind::Unstartable},
+      {"host script", "#!/bin/sh\nexit 0\n", 0755, false, Kind::Native, Kind::Unstartable},
+      {"host program without execute permission", elf, 0644, false, Kind::NotAProgram,
+       Kind::NotAProgram},
+      {"script without execute permission", "#!/bin/sh\n", 0644, false, Kind::NotAProgram,
+       Kind::NotAProgram},
+      {"executable text", "hello", 0755, false, Kind::NotAProgram, Kind::NotAProgram},
+      {"empty", "", 0755, false, Kind::NotAProgram, Kind::NotAProgram},
+      {"DOS program without an emulator", "MZ", 0755, true, Kind::Unstartable, Kind::Unstartable},
   };
   for (const Case& c : cases) {
     harness::TempDir dir;
-    ModuleRoute route =
-        ModulePolicy("").route(dir.write("PROG.EXE", c.content, c.mode), c.dosProgram);
-    EXPECT_EQ(route.kind, c.kind) << c.what;
+    std::filesystem::path file = dir.write("PROG.EXE", c.content, c.mode);
+    EXPECT_EQ(ModulePolicy("", true).route(file, c.dosProgram).kind, c.kind) << c.what;
+    ModuleRoute refused = ModulePolicy("").route(file, c.dosProgram);
+    EXPECT_EQ(refused.kind, c.withoutKind) << c.what;
+    if (refused.kind == Kind::Unstartable && !c.dosProgram) {
+      EXPECT_EQ(refused.why,
+                "PROG.EXE in the courseware folder is a program of this computer, not a DOS "
+                "program; tupix runs such modules only with --native-modules");
+    }
   }
 }
 
@@ -61,14 +70,16 @@ TEST(ModulePolicy, TheDosEmulatorComesFromTheSearchPathOnly) {
   EXPECT_EQ(found.emulator, emulator);
 }
 
-// TUPIX.EXE as a DOS program is this program's own original: this program starts again, with no
-// emulator needed. As a program of the host it is started as any other.
-TEST(ModulePolicy, TupixExeAsADosProgramIsThisProgram) {
+// TUPIX.EXE is this program's own file in the courseware: this program starts again, with no
+// emulator needed, and the file itself never runs, whatever it holds.
+TEST(ModulePolicy, TupixExeIsThisProgram) {
   harness::TempDir dir;
   for (const char* name : {"TUPIX.EXE", "tupix.exe", "Tupix.Exe"})
     EXPECT_EQ(ModulePolicy("").route(dir.write(name, "MZ"), true).kind, Kind::ThisProgram) << name;
-  EXPECT_EQ(ModulePolicy("").route(dir.write("TUPIX.EXE", "#!/bin/sh\n", 0755), false).kind,
-            Kind::Native);
+  for (bool allowed : {false, true})
+    EXPECT_EQ(
+        ModulePolicy("", allowed).route(dir.write("TUPIX.EXE", "#!/bin/sh\n", 0755), false).kind,
+        Kind::ThisProgram);
   EXPECT_EQ(ModulePolicy("").route(dir.write("TUPIX.COM", "MZ"), true).kind, Kind::Unstartable);
 }
 
