@@ -16,16 +16,12 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
+sys.path.insert(0, HERE)
+import measure_page  # noqa: E402  (finds the build and the page, as it does for itself)
 import browser  # noqa: E402
-
-BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
-WEB = os.path.join(BUILD, "web")
-os.environ.setdefault("TUPIX_WEB_DIR", WEB)
-os.environ.setdefault("TUPIX_BINARY", os.path.join(BUILD, "tupix"))
-os.environ.setdefault("TUPIX_DEMO_DIR", os.path.join(BUILD, "demo"))
-import measure_page  # noqa: E402
 import web_test  # noqa: E402
+
+WEB = measure_page.WEB
 
 
 def courseware(scratch):
