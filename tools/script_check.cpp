@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "check_host.h"
 #include "flow/line_value.h"
 #include "flow/paging.h"
 #include "flow/run.h"
@@ -91,17 +92,6 @@ struct Run {
   std::string state() const {
     return std::to_string(position) + " " + animationKey + " " +
            std::to_string(reads.empty() ? -1 : reads.back());
-  }
-};
-
-// The runs end at the hand-over, which goes nowhere: every module counts as startable.
-class CheckHost : public HeadlessHost {
- public:
-  using HeadlessHost::HeadlessHost;
-  ModuleRoute routeModule(const std::filesystem::path&, bool) override {
-    ModuleRoute route;
-    route.kind = ModuleRoute::Kind::Native;
-    return route;
   }
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "check_host.h"
 #include "flow/run.h"
 #include "flow/script.h"
 #include "host/headless/headless_host.h"
@@ -52,7 +53,7 @@ int renderPages(const std::filesystem::path& script, const std::filesystem::path
     return 2;
   }
   std::vector<KeyToken> keys(pages + 1, KeyToken{*keystrokeForName("+")});
-  HeadlessHost host(keys, 2000, recorder);
+  CheckHost host(keys, 2000, recorder);
   Machine machine(host, folder);
   ProgramEnd end;
   {
