@@ -1,5 +1,6 @@
 # The demo courseware: built into ${CMAKE_BINARY_DIR}/demo (script, pictures drawn by our
-# generator, module stand-ins) so that `tupix` can run there; installed into share/tupix/demo.
+# generator, module programs assembled from demo/modules) so that `tupix` can run there;
+# installed into share/tupix/demo.
 include(GNUInstallDirs)
 
 add_library(tupix_demo_drawing STATIC
@@ -31,40 +32,43 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/demo/DATA ${TUPIX_DEMO_DIR}/DATA
   DEPENDS ${CMAKE_SOURCE_DIR}/demo/DATA)
 
-# The module programs, made from their templates with execute permission. TUPIX.EXE finds the
-# tupix binary by its place relative to the courseware: one folder up in the build tree, the
-# install's bin folder once installed.
-set(demo_staging ${CMAKE_BINARY_DIR}/demo-modules)
-set(executable_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                           WORLD_READ WORLD_EXECUTE)
-set(TUPIX_FROM_DEMO ../tupix)
-configure_file(demo/modules/launcher.sh.in ${demo_staging}/build/TUPIX.EXE @ONLY
-               FILE_PERMISSIONS ${executable_permissions})
-file(RELATIVE_PATH TUPIX_FROM_DEMO ${CMAKE_INSTALL_FULL_DATADIR}/tupix/demo
-     ${CMAKE_INSTALL_FULL_BINDIR}/tupix)
-configure_file(demo/modules/launcher.sh.in ${demo_staging}/install/TUPIX.EXE @ONLY
-               FILE_PERMISSIONS ${executable_permissions})
-foreach(module "NUMO.EXE;Practice Lab" "RIV.EXE;Laboratory")
-  list(GET module 0 MODULE_FILE)
-  list(GET module 1 MODULE_TITLE)
-  configure_file(demo/modules/stand_in.sh.in ${demo_staging}/build/${MODULE_FILE} @ONLY
-                 FILE_PERMISSIONS ${executable_permissions})
-endforeach()
-
+# The module programs: small DOS programs of our own, assembled with nasm. NUMO.EXE and RIV.EXE
+# say that their part of the courseware is not in the demo and hand back to the menu; TUPIX.EXE
+# is the menu, which tupix is (a hand-over to it starts tupix again).
+find_program(TUPIX_NASM nasm)
+if(NOT TUPIX_NASM)
+  message(FATAL_ERROR "nasm is not installed: it assembles the demo courseware's module programs "
+                      "(apt install nasm; `make deps` installs it)")
+endif()
+set(demo_module_source ${CMAKE_SOURCE_DIR}/demo/modules)
+file(MAKE_DIRECTORY ${TUPIX_DEMO_DIR})
 set(demo_modules)
-foreach(module TUPIX.EXE NUMO.EXE RIV.EXE)
+foreach(module "TUPIX.EXE;menu;" "NUMO.EXE;not_in_demo;Practice Lab"
+               "RIV.EXE;not_in_demo;Laboratory")
+  list(GET module 0 module_file)
+  list(GET module 1 module_source)
+  list(GET module 2 module_title)
+  set(module_defines)
+  if(module_title)
+    set(module_defines "-DTITLE='${module_title}'")
+  endif()
   add_custom_command(
-    OUTPUT ${TUPIX_DEMO_DIR}/${module}
-    COMMAND ${CMAKE_COMMAND} -E copy ${demo_staging}/build/${module} ${TUPIX_DEMO_DIR}/${module}
-    DEPENDS ${demo_staging}/build/${module})
-  list(APPEND demo_modules ${TUPIX_DEMO_DIR}/${module})
+    OUTPUT ${TUPIX_DEMO_DIR}/${module_file}
+    # Made anew, so that no permission of an earlier file stays.
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${TUPIX_DEMO_DIR}/${module_file}
+    COMMAND ${TUPIX_NASM} -f bin -i ${demo_module_source}/ ${module_defines}
+            -o ${TUPIX_DEMO_DIR}/${module_file} ${demo_module_source}/${module_source}.asm
+    DEPENDS ${demo_module_source}/${module_source}.asm ${demo_module_source}/dos_exe.inc
+    COMMENT "Assembling the demo's ${module_file}"
+    VERBATIM)
+  list(APPEND demo_modules ${TUPIX_DEMO_DIR}/${module_file})
 endforeach()
 
 add_custom_target(demo ALL DEPENDS ${demo_pictures} ${TUPIX_DEMO_DIR}/DATA ${demo_modules} tupix)
 
-install(FILES ${demo_pictures} ${TUPIX_DEMO_DIR}/DATA DESTINATION ${CMAKE_INSTALL_DATADIR}/tupix/demo)
-install(PROGRAMS ${demo_staging}/install/TUPIX.EXE ${demo_staging}/build/NUMO.EXE
-                 ${demo_staging}/build/RIV.EXE DESTINATION ${CMAKE_INSTALL_DATADIR}/tupix/demo)
+# The modules are data to the host, like the pictures: no execute permission.
+install(FILES ${demo_pictures} ${TUPIX_DEMO_DIR}/DATA ${demo_modules}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/tupix/demo)
 
 # The program's icon: the demo's carbon atom, as PNG at the sizes desktops ask for.
 add_executable(tupix_make_icon demo/generator/icon.cpp)

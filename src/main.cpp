@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     if (!host) return refuse(error + "; run with --video=none to go without a window");
     host->endOn(endRequest);
     end = run(*host);
+    host->holdFatalEnd();
     // The window closes here, before a module takes over the process.
     windowAbandoned = !host->close();
   }

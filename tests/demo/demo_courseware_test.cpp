@@ -1,5 +1,5 @@
 // The demo courseware as the build lays it out: the pictures in the exact file format and sizes
-// that the scenes need, and the module stand-ins that lead back to the courseware.
+// that the scenes need, and the module programs the menu hands over to.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,6 +11,7 @@
 
 #include "canvas.h"
 #include "flow/scene_table.h"
+#include "machine/dos.h"
 #include "services/picture_file.h"
 #include "support/harness.h"
 
@@ -156,77 +157,81 @@ TEST(DemoCourseware, ChartNamesHaveTheirElementBesideThem) {
   }
 }
 
-TEST(DemoCourseware, ModulesAreExecutableScripts) {
+// The modules are DOS programs, data to the host like the pictures: no execute permission, and
+// within what the hand-over lets a DOS program load (640 KB less this program's 64 KB).
+TEST(DemoCourseware, ModulesAreDosProgramsThatPassTheHandOversChecks) {
   for (const char* module : {"TUPIX.EXE", "NUMO.EXE", "RIV.EXE"}) {
     SCOPED_TRACE(module);
     struct stat info {};
     ASSERT_EQ(::stat((kDemo / module).c_str(), &info), 0);
-    EXPECT_TRUE(info.st_mode & S_IXUSR);
-    EXPECT_EQ(harness::readFile(kDemo / module).substr(0, 10), "#!/bin/sh\n");
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+    ProgramFile program = inspectProgram(kDemo / module);
+    EXPECT_EQ(program.kind, ProgramFile::Kind::DosExe);
+    EXPECT_FALSE(program.truncated);
+    EXPECT_GT(program.loadBytes, 0u);
+    EXPECT_LE(program.loadBytes + program.minExtraBytes, (640u - 64u) * 1024u);
   }
 }
 
-// A copy of the demo next to a link to the built program, the way the build tree has it.
+// A copy of the demo, run where DOSBox is not to be found.
 class DemoCopy {
  public:
   DemoCopy() {
-    fs::create_directories(folder());
     for (const fs::directory_entry& entry : fs::directory_iterator(kDemo))
       fs::copy(entry.path(), folder() / entry.path().filename());
-    fs::create_symlink(TUPIX_BINARY, root_.path() / "tupix");
   }
-  fs::path folder() const { return root_.path() / "demo"; }
-  fs::path outside() const { return root_.path(); }
+  fs::path folder() const { return folder_.path(); }
+  fs::path outside() const { return outside_.path(); }
+  std::vector<std::string> withoutDosbox() const { return {"PATH=" + outside().string()}; }
 
  private:
-  harness::TempDir root_;
+  harness::TempDir folder_;
+  harness::TempDir outside_;
 };
 
-// Menu choices lead to the module stand-ins, which come back to the courseware: a new run of
-// tupix without the keys and records of the first (otherwise a scripted run would start over
-// and over). Esc first, so that the keys also reach the menu from the introduction's directions.
-TEST(DemoCourseware, ModuleChoicesComeBackToTheCourseware) {
+// The menu's choices hand over to the demo's DOS programs. TUPIX.EXE, the menu, is this program:
+// tupix starts again, without the keys and records of the first run (otherwise a scripted run
+// would start over and over), and ends at its idle limit. The other two need DOSBox (the DOS
+// tests run them there); without it the run ends with the reason and "File not found", past
+// the hand-over's checks on a DOS program. Esc first, so that the keys also reach the menu from
+// the introduction's directions.
+TEST(DemoCourseware, ModuleChoicesHandOverToTheDemosDosPrograms) {
   struct Case {
     const char* keys;
     const char* module;
+    int status;
+    const char* errors;
+    const char* lastEvent;
   };
-  const Case cases[] = {{"esc enter", "TUPIX.EXE"},
-                        {"esc space enter", "NUMO.EXE"},
-                        {"esc space space enter", "RIV.EXE"}};
+  const Case cases[] = {
+      {"esc enter", "TUPIX.EXE", 0, "", "handover TUPIX.EXE"},
+      {"esc space enter", "NUMO.EXE", 53,
+       "tupix: NUMO.EXE is a DOS program and needs the DOS emulator dosbox, which is not "
+       "installed\ntupix: File not found at address ",
+       "exit 53"},
+      {"esc space space enter", "RIV.EXE", 53,
+       "tupix: RIV.EXE is a DOS program and needs the DOS emulator dosbox, which is not "
+       "installed\ntupix: File not found at address ",
+       "exit 53"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.module);
     DemoCopy demo;
     fs::path trace = demo.outside() / "trace.txt";
-    harness::ProcessResult result =
-        harness::runProgram(demo.folder(), {"--video=none", std::string("--keys=") + c.keys,
-                                            "--trace=" + trace.string(), "--idle-limit=100"});
-    EXPECT_EQ(result.status, 0) << result.errors;
-    std::vector<std::string> lines = harness::readLines(trace);
-    ASSERT_FALSE(lines.empty());
-    // The first run's trace ends with the hand-over: the second run wrote none of its own.
-    std::string last = lines.back();
-    EXPECT_NE(last.find(" handover "), std::string::npos) << last;
-    EXPECT_EQ(last.substr(last.size() - std::string(c.module).size()), c.module) << last;
-  }
-}
-
-// The same with every value as the argument after its option: the modules must leave out, or
-// pass on, the two together. A time limit ends a run that starts over and over.
-TEST(DemoCourseware, ModuleChoicesComeBackWithValuesAsSeparateArguments) {
-  for (const char* keys : {"esc enter", "esc space enter"}) {
-    SCOPED_TRACE(keys);
-    DemoCopy demo;
-    fs::path trace = demo.outside() / "trace.txt";
-    harness::ProcessResult result =
-        harness::runProcess("/usr/bin/timeout", demo.folder(),
-                            {"120", TUPIX_BINARY, "--video", "none", "--keys", keys, "--trace",
-                             trace.string(), "--idle-limit", "100"});
-    EXPECT_EQ(result.status, 0) << result.errors;
-    std::vector<std::string> lines = harness::readLines(trace);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find(" handover "), std::string::npos) << lines.back();
-    // The stand-in saw the headless run and did not wait to return.
-    EXPECT_EQ(result.output.find("Returning"), std::string::npos) << result.output;
+    // The values as arguments of their own too: the restart leaves them out with their options.
+    harness::ProcessResult result = harness::runProgram(
+        demo.folder(),
+        {"--video", "none", "--keys", c.keys, "--trace", trace.string(), "--idle-limit=100"},
+        demo.withoutDosbox());
+    EXPECT_EQ(result.status, c.status) << result.errors;
+    if (*c.errors == '\0')
+      EXPECT_EQ(result.errors, "");
+    else
+      EXPECT_TRUE(result.errors.starts_with(c.errors)) << result.errors;
+    // The first run's trace ends with its own end: a second run wrote none of its own.
+    std::vector<std::string> events = harness::eventsOf(trace);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), c.lastEvent);
   }
 }
 

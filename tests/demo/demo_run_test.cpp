@@ -11,17 +11,24 @@ namespace {
 
 const std::filesystem::path kDemo = TUPIX_DEMO_BUILD;
 
+// The practice lab is a DOS program, which this test's host cannot start (it has no DOSBox): the
+// run ends there with the reason and "File not found", past the hand-over's own checks.
 TEST(DemoRun, PagedToTheEndItHandsOverToThePracticeLab) {
   harness::TempDir dumps;
   harness::ProgramRun run("+ + + + + + +", kDemo);
   std::string error;
   ASSERT_TRUE(run.recorder.setDumpFolder(dumps.path(), error)) << error;
   ProgramEnd end = run.run();
-  EXPECT_EQ(end.kind, ProgramEnd::Kind::HandOver);
-  EXPECT_EQ(end.moduleName, "NUMO.EXE");
+  EXPECT_EQ(end.kind, ProgramEnd::Kind::Fatal);
+  EXPECT_EQ(end.status, 53);
+  EXPECT_EQ(run.host.warnings,
+            std::vector<std::string>{
+                "NUMO.EXE is a DOS program and needs the DOS emulator dosbox, which is not "
+                "installed"});
   std::vector<std::string> events = run.events();
-  EXPECT_TRUE(std::none_of(events.begin(), events.end(),
-                           [](const std::string& e) { return e.rfind("fatal", 0) == 0; }));
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const std::string& e) { return e.rfind("fatal", 0) == 0; }),
+            1);
   // The directions, the five pages waited on (the page after the animation is not: the "+"
   // that stopped it pages on), the animation's first look at the keyboard, and the end.
   EXPECT_EQ(run.recorder.dumpCount(), 8);

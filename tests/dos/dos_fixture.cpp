@@ -21,7 +21,11 @@ void assemble(const std::string& source, const std::filesystem::path& output,
   std::optional<std::filesystem::path> nasm = findTool("nasm");
   ASSERT_TRUE(nasm) << "nasm is not installed";
   std::filesystem::path modules = std::filesystem::path(TUPIX_TESTS_SOURCE) / "dos" / "modules";
-  std::vector<std::string> arguments = {"-f", "bin", "-i", modules.string() + "/"};
+  // The demo's modules and these share the header of a small DOS program.
+  std::filesystem::path shared =
+      std::filesystem::path(TUPIX_TESTS_SOURCE).parent_path() / "demo" / "modules";
+  std::vector<std::string> arguments = {
+      "-f", "bin", "-i", modules.string() + "/", "-i", shared.string() + "/"};
   for (const std::string& define : defines) arguments.push_back("-D" + define);
   arguments.insert(arguments.end(),
                    {"-o", output.string(), (modules / (source + ".asm")).string()});

@@ -16,6 +16,7 @@ namespace tupix::dos {
 std::optional<std::filesystem::path> findTool(const std::string& name);
 
 // Assembles tests/dos/modules/SOURCE.asm with nasm into `output`; `defines` as "NAME=value".
+// Its includes are found there and in demo/modules.
 // Fails the test when nasm fails.
 void assemble(const std::string& source, const std::filesystem::path& output,
               const std::vector<std::string>& defines = {});

@@ -120,12 +120,21 @@ class Package(unittest.TestCase):
         self.assertRegex(lines[-1], r"^\d+ exit 0$")
         copy = os.path.join(self.env["XDG_DATA_HOME"], "tupix/demo")
         self.assertTrue(os.path.isfile(os.path.join(copy, "DATA")))
-        self.assertTrue(os.access(os.path.join(copy, "TUPIX.EXE"), os.X_OK))
+        for module in ["TUPIX.EXE", "NUMO.EXE", "RIV.EXE"]:
+            installed = self.installed("share/tupix/demo", module)
+            self.assertEqual(os.stat(installed).st_mode & 0o777, 0o644, module)
+            with open(installed, "rb") as f:
+                self.assertEqual(f.read(2), b"MZ", module)
+            self.assertFalse(os.access(os.path.join(copy, module), os.X_OK), module)
 
         # From the copy, the introduction's entry in the menu starts tupix again, which runs
-        # to its idle limit: the module found the installed program (and left out the keys
-        # and the trace, given as GNU programs take them).
+        # to its idle limit (without the keys and the trace, given as GNU programs take them).
         os.remove(os.path.join(copy, "B1.DAT"))  # what is missing is copied again
+        # A module of an older tupix's copy (a script then) is replaced by the package's.
+        stale = os.path.join(copy, "NUMO.EXE")
+        with open(stale, "w") as f:
+            f.write("#!/bin/sh\nexit 0\n")
+        os.chmod(stale, 0o755)
         trace = os.path.join(self.scratch, "again.txt")
         result = run([self.installed("bin/tupix-demo"), "--video", "none", "--keys", "esc enter",
                       "--trace", trace], env=self.env, cwd=self.scratch)
@@ -133,6 +142,9 @@ class Package(unittest.TestCase):
         with open(trace) as f:
             self.assertRegex(f.read(), r"\d+ handover .*TUPIX\.EXE\n$")
         self.assertTrue(os.path.isfile(os.path.join(copy, "B1.DAT")))
+        with open(stale, "rb") as f, open(self.installed("share/tupix/demo/NUMO.EXE"), "rb") as g:
+            self.assertEqual(f.read(), g.read())
+        self.assertFalse(os.access(stale, os.X_OK))
 
     def test_the_manual_pages_render_without_warnings_and_agree_with_help(self):
         for program in TOOLS:

@@ -46,9 +46,12 @@ class WindowTest : public ::testing::Test {
     return {display_->environment(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
   }
 
-  std::unique_ptr<Process> launch(const TempDir& dir, std::vector<std::string> arguments) {
+  std::unique_ptr<Process> launch(const TempDir& dir, std::vector<std::string> arguments,
+                                  const std::vector<std::string>& more = {}) {
     arguments.insert(arguments.begin(), TUPIX_BINARY);
-    return std::make_unique<Process>(dir.path(), arguments, environment());
+    std::vector<std::string> all = environment();
+    all.insert(all.end(), more.begin(), more.end());
+    return std::make_unique<Process>(dir.path(), arguments, all);
   }
 
   harness::ChildResult tool(const std::vector<std::string>& argv) const {
@@ -218,6 +221,78 @@ TEST_F(WindowTest, AFatalErrorIsAlsoReportedOnStandardErrorOnceTheWindowIsGone) 
   EXPECT_EQ(program->waitFor(kPatience), std::optional<int>(53));
   std::string errors = readFile(dir.path() / ".stderr");
   EXPECT_NE(errors.find("tupix: File not found at address "), std::string::npos) << errors;
+}
+
+// A fatal end of a run that its user types (no key list) keeps the window: the report on it, the
+// reason in its title, until a key or the close. From a desktop's menu there is no terminal
+// for the lines on standard error. The status is the error's all the same.
+TEST_F(WindowTest, AFatalEndOfATypedRunStaysOnScreenWithItsReasonUntilAKeyOrTheClose) {
+  struct Case {
+    const char* what;
+    bool dosModule;  // NUMO.EXE a DOS program, with no DOSBox to run it
+    bool byKey;      // otherwise the close button
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"DOS module without DOSBox, then a key", true, true,
+       "NUMO.EXE is a DOS program and needs the DOS emulator dosbox, which is not installed"},
+      {"no module, then the close", false, false, "File not found at address 0A1C:02E4"},
+  };
+  TempDir noDosbox;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    harness::writeCourseware(dir);
+    if (c.dosModule) dir.write("NUMO.EXE", harness::exeFile(0, 2, 0, 2, 16, 28, 1024));
+    const std::vector<std::string> path = {"PATH=" + noDosbox.path().string()};
+    harness::ProcessResult reference = harness::runProcess(
+        TUPIX_BINARY, dir.path(), {"--video=none", "--keys=esc space enter", "--dump=ref"}, path);
+    ASSERT_EQ(reference.status, 53) << reference.errors;
+    std::optional<harness::Picture> report = harness::readPng(dir.path() / "ref/0004.png");
+    ASSERT_TRUE(report);
+
+    std::unique_ptr<Process> program = launch(dir, {"--scale=2", "--dump=d"}, path);
+    std::string window = findWindow(*program);
+    ASSERT_FALSE(window.empty()) << readFile(dir.path() / ".stderr");
+    // A key at a time, each once the program waits for it.
+    for (auto [key, dump] : {std::pair<const char*, const char*>{"", "d/0001.txt"},
+                             {"Escape", "d/0002.txt"},
+                             {"space", "d/0003.txt"}}) {
+      if (*key) type(window, {key});
+      ASSERT_TRUE(harness::eventually([&] { return std::filesystem::exists(dir.path() / dump); },
+                                      kPatience))
+          << dump;
+    }
+    type(window, {"Return"});
+    const std::string title = std::string(c.reason) + "; press a key or close the window";
+    std::string shownTitle;
+    // Asserted: the tools below would wait for good on a window that is gone.
+    ASSERT_TRUE(harness::eventually(
+        [&] {
+          shownTitle = tool({"xdotool", "getwindowname", window}).output;
+          return shownTitle == title + "\n";
+        },
+        kPatience))
+        << shownTitle;
+    ASSERT_EQ(program->waitFor(0ms), std::nullopt) << "the window did not stay";
+    // The report as the headless run leaves it (the cursor blinks below it).
+    std::vector<int> wanted = coloursOf(*report);
+    EXPECT_TRUE(harness::eventually(
+        [&] {
+          std::optional<harness::Picture> picture = capture(window);
+          return picture && unscale(*picture, report->width, report->height) == wanted;
+        },
+        kPatience));
+    ASSERT_EQ(program->waitFor(0ms), std::nullopt) << "the window did not stay";
+
+    if (c.byKey)
+      type(window, {"x"});
+    else
+      ASSERT_TRUE(display_->closeWindow(std::stoull(window)));
+    EXPECT_EQ(program->waitFor(kPatience), std::optional<int>(53));
+    std::string errors = readFile(dir.path() / ".stderr");
+    EXPECT_NE(errors.find("tupix: File not found at address "), std::string::npos) << errors;
+  }
 }
 
 // The frequency of each sounding stretch of a recording (16-bit mono, 48 kHz): the median

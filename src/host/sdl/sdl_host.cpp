@@ -50,6 +50,33 @@ bool SdlHost::close() {
   return closed;
 }
 
+void SdlHost::holdFatalEnd() {
+  if (!fatal_ || !heldScreen_ || closed_ || !canShow()) return;
+  if (quitAsked_ || (endRequest_ && endRequest_->requested())) return;
+  KeyboardBuffer keys;
+  // Keys pressed before the title asks for one are not an answer to it.
+  takeInput(keys);
+  keys.flush();
+  heldTitle_ = (programWarning_.empty() ? fatal_->report() : programWarning_) +
+               "; press a key or close the window";
+  window_->setTitle(heldTitle_);
+  // The window's keys (full screen, a screenshot, sound off) still work; any key the
+  // courseware would have got ends the hold. The status stays the fatal error's, whatever ends
+  // it (a display that goes away now is told, but the run has ended already).
+  holding_ = true;
+  while (keys.empty() && !endAsked()) {
+    live_.presentIfDue(kNoDeadline);
+    waitUntil(live_.presentationDue(kNoDeadline));
+    takeInput(keys);
+  }
+  holding_ = false;
+}
+
+void SdlHost::warn(std::string_view text) {
+  Host::warn(text);
+  programWarning_ = text;
+}
+
 SdlHost::~SdlHost() {
   close();
 }
@@ -66,7 +93,7 @@ void SdlHost::start(const Cga& display) {
   });
   if (settings_.mute) {
     audio_.setMuted(true);
-    window_->setTitle("tupix (sound off)");
+    window_->setTitle(title());
   } else {
     openSound();
   }
@@ -78,7 +105,7 @@ void SdlHost::openSound() {
   std::string error;
   if (audio_.open(nullptr, error)) return;
   soundFailed_ = true;
-  warn(error + "; going on without sound");
+  say(error + "; going on without sound");
 }
 
 void SdlHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
@@ -93,7 +120,13 @@ void SdlHost::speaker(Tick tick, std::uint32_t divisor) {
 void SdlHost::ended(const Cga& cga, const ProgramEnd& end) {
   recorder_.dump(now(), cga);
   live_.presentIfDue(kNoDeadline);
-  if (end.kind == ProgramEnd::Kind::Fatal) fatal_ = end;
+  if (end.kind != ProgramEnd::Kind::Fatal) return;
+  fatal_ = end;
+  // The machine goes with the run; a held end shows a copy of the screen it left.
+  if (settings_.keys.empty()) {
+    heldScreen_ = std::make_unique<Cga>(cga);
+    live_.attach(*heldScreen_);
+  }
 }
 
 void SdlHost::takeInput(KeyboardBuffer& keys) {
@@ -102,7 +135,7 @@ void SdlHost::takeInput(KeyboardBuffer& keys) {
 
 std::optional<int> SdlHost::endAsked() {
   if (window_->lost()) {
-    warn(window_->lostReason());
+    say(window_->lostReason());
     return kDisplayLost;
   }
   if (quitAsked_ || (endRequest_ && endRequest_->requested())) return 0;
@@ -121,7 +154,7 @@ void SdlHost::handle(const SDL_Event& event, KeyboardBuffer& keys) {
     case SDL_AUDIODEVICEREMOVED:
       if (!event.adevice.iscapture && audio_.removed(event.adevice.which)) {
         soundFailed_ = true;
-        warn("the sound device went away; going on without sound");
+        say("the sound device went away; going on without sound");
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
@@ -129,6 +162,8 @@ void SdlHost::handle(const SDL_Event& event, KeyboardBuffer& keys) {
       live_.pacer().windowChanged();
       break;
     case SDL_KEYDOWN:
+      // A key held down since the run ended does not answer the report by repeating.
+      if (holding_ && event.key.repeat != 0) break;
       type(keys, translator_.keyDown(keyPressFor(event.key.keysym, event.key.repeat != 0)));
       break;
     case SDL_KEYUP:
@@ -155,7 +190,12 @@ void SdlHost::toggleFullscreen() {
 void SdlHost::setMuted(bool mute) {
   audio_.setMuted(mute);
   if (!mute && !audio_.isOpen() && !soundFailed_) openSound();
-  window_->setTitle(mute ? "tupix (sound off)" : "tupix");
+  window_->setTitle(title());
+}
+
+std::string SdlHost::title() const {
+  if (!heldTitle_.empty()) return heldTitle_;
+  return audio_.muted() ? "tupix (sound off)" : "tupix";
 }
 
 void SdlHost::saveScreenshot(const Frame& shot) {
@@ -163,7 +203,7 @@ void SdlHost::saveScreenshot(const Frame& shot) {
   if (::access(".", W_OK) != 0) {
     const char* home = std::getenv("HOME");
     if (!home || ::access(home, W_OK) != 0) {
-      warn("no folder to save the screenshot in");
+      say("no folder to save the screenshot in");
       return;
     }
     folder = home;
@@ -178,9 +218,9 @@ void SdlHost::saveScreenshot(const Frame& shot) {
     file = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
   std::string error;
   if (writePng(file, shot, error))
-    warn("screenshot saved as " + file.string());
+    say("screenshot saved as " + file.string());
   else
-    warn("cannot save the screenshot: " + error);
+    say("cannot save the screenshot: " + error);
 }
 
 }  // namespace tupix

@@ -44,6 +44,11 @@ class SdlHost : public Host, private LivePlatform {
   // or while it closed): the window's thread is then left where it is, and the process must
   // leave with _exit, calling nothing more of the window system.
   bool close();
+  // After a fatal end of a run its user types (no key list), keeps the window open with the
+  // report on it and the reason in its title (the program's warning, or the report) until a key,
+  // the close or a signal, so that a user who started it from a desktop's menu sees why it
+  // ended. Returns at once after any other end, or when the window is gone.
+  void holdFatalEnd();
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -56,6 +61,8 @@ class SdlHost : public Host, private LivePlatform {
   void idle(KeyboardBuffer& keys, Tick until, Tick emptySince) override;
   void sleepUntil(KeyboardBuffer& keys, Tick tick) override { live_.sleepUntil(keys, tick); }
   void trace(Tick tick, std::string_view event) override { recorder_.trace(tick, event); }
+  // The program's warnings, kept for the title of a held end.
+  void warn(std::string_view text) override;
   void screenWaiting(const Cga& cga) override { recorder_.dump(now(), cga); }
   void ended(const Cga& cga, const ProgramEnd& end) override;
   void speaker(Tick tick, std::uint32_t divisor) override;
@@ -83,6 +90,9 @@ class SdlHost : public Host, private LivePlatform {
   void handle(const SDL_Event& event, KeyboardBuffer& keys);
   void type(KeyboardBuffer& keys, const Typed& typed);
   void openSound();
+  // A warning of the host's own (standard error only).
+  void say(std::string_view text) { Host::warn(text); }
+  std::string title() const;
 
   Settings settings_;
   Recorder& recorder_;
@@ -96,7 +106,11 @@ class SdlHost : public Host, private LivePlatform {
   bool soundFailed_ = false;
   bool quitAsked_ = false;
   bool closed_ = false;
+  bool holding_ = false;
   std::optional<ProgramEnd> fatal_;  // repeated on standard error once the window is gone
+  std::string programWarning_;       // the last warning of the program
+  std::string heldTitle_;            // while an end is held
+  std::unique_ptr<Cga> heldScreen_;  // the screen a held end shows
 };
 
 }  // namespace tupix
