@@ -28,7 +28,7 @@ def courseware(scratch):
     """The demo with a NUMO.EXE that shows a line and waits for a key."""
     folder = os.path.join(scratch, "course")
     shutil.copytree(os.environ["TUPIX_DEMO_DIR"], folder)
-    subprocess.run(["nasm", "-f", "bin", "-I", web_test.DOS_MODULES + "/", "-o",
+    subprocess.run(["nasm", "-f", "bin", "-I", web_test.DOS_INCLUDE + "/", "-o",
                     os.path.join(folder, "NUMO.EXE"),
                     os.path.join(web_test.WEB_MODULES, "key_status.asm")], check=True)
     return folder

@@ -351,6 +351,8 @@ class OwnCourseware(PageTest):
 # ---- DOS modules in the page ----
 DOS_MODULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dos", "modules")
 WEB_MODULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "modules")
+# The header of our DOS programs, which the demo's modules use too.
+DOS_INCLUDE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "demo", "modules")
 MENU_CHOICES = {"TUPIX.EXE": ("Escape", "Enter"), "NUMO.EXE": ("Escape", " ", "Enter")}
 
 
@@ -368,7 +370,7 @@ class ModulesInThePage(PageTest):
         path = os.path.join(WEB_MODULES, source)
         if not os.path.exists(path):
             path = os.path.join(DOS_MODULES, source)
-        subprocess.run(["nasm", "-f", "bin", "-I", DOS_MODULES + "/", *("-D" + d for d in defines),
+        subprocess.run(["nasm", "-f", "bin", "-I", DOS_INCLUDE + "/", *("-D" + d for d in defines),
                         "-o", os.path.join(target, module), path], check=True)
         return target
 
@@ -493,6 +495,22 @@ class ModulesInThePage(PageTest):
                               "e => e.endsWith(' shown 1'))", "the courseware again")
         self.assertEqual(self.browser.evaluate("tupixTest.changes"),
                          [{"path": "SAVED.TXT", "size": 12}])
+
+    def test_the_demos_practice_lab_runs_in_the_page_and_a_key_brings_the_courseware_back(self):
+        self.open_page()
+        self.wait_shown(1)
+        for key in MENU_CHOICES["NUMO.EXE"]:
+            self.browser.key(key)
+        self.browser.wait_for("tupixTest.module && tupixTest.module.frames > 0", "the module")
+        # Its blue 40-column screen, drawn by the same scaler as the courseware.
+        self.browser.wait_for("(() => { const c = document.querySelector('#screen');"
+                              " const d = c.getContext('2d').getImageData(c.width / 2, 20, 1, 1).data;"
+                              " return d[2] > 100 && d[0] < 50; })()", "the module's screen")
+        self.browser.key(" ")
+        self.assertEqual(self.module_ended()["kind"], "handedBack")
+        self.browser.wait_for("tupixTest.runs === 2 && tupixTest.events.some("
+                              "e => e.endsWith(' shown 1'))", "the courseware from its start")
+        self.assertEqual(self.browser.evaluate("tupixTest.changes || []"), [])
 
     def test_the_dos_part_comes_after_the_first_picture_and_its_absence_is_told(self):
         self.choose(self.courseware("NUMO.EXE", "key_status.asm"))

@@ -34,7 +34,9 @@ target_link_options(tupix_web PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_FUNCTIONS=${web_exports}
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,stringToUTF8,UTF8ToString,HEAPU8
   "SHELL:--embed-file ${TUPIX_WEB_DEMO}@/demo")
-set_property(TARGET tupix_web APPEND PROPERTY LINK_DEPENDS ${TUPIX_WEB_DEMO}/DATA)
+# Every file of the demo is built in: a new picture or module means a new page.
+file(GLOB web_demo_files CONFIGURE_DEPENDS ${TUPIX_WEB_DEMO}/*)
+set_property(TARGET tupix_web APPEND PROPERTY LINK_DEPENDS ${web_demo_files})
 
 set(page_outputs)
 foreach(page_file index.html tupix_page.js tupix_page.css tupix_dos.js tupix_changes.js)
