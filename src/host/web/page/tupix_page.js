@@ -484,13 +484,30 @@
     return false;
   }
 
+  // The page's side of the DOS part (tupix_dos.js), fetched with the emulator: the first picture
+  // does not wait for it.
+  let dosScript = null;
+  function needDos() {
+    if (!dosScript) {
+      dosScript = new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'tupix_dos.js';
+        script.onload = () => resolve(window.TupixDos);
+        script.onerror = () => reject(new Error('cannot load tupix_dos.js'));
+        document.head.appendChild(script);
+      });
+      dosScript.catch(() => { dosScript = null; });
+    }
+    return dosScript;
+  }
+
   // After the first picture, when the page is idle: the emulator is ready when a module is chosen.
   function prepareDosSoon() {
     if (params.has('nodosprefetch')) return;
     setTimeout(() => {
       const idle = window.requestIdleCallback || ((f) => setTimeout(f, 0));
       idle(() => {
-        if (hasDosModules()) TupixDos.prepare().catch(() => {});
+        if (hasDosModules()) needDos().then((dos) => dos.prepare()).catch(() => {});
       });
     }, 1000);
   }
@@ -572,7 +589,9 @@
       test.module = { name, chosenAt: test.lastKeyAt, handedAt: performance.now(), started: false,
                       frames: 0, keys: 0, ended: null, soundSamples: 0, soundPeak: 0, played: 0 };
     }
+    let TupixDos;
     try {
+      TupixDos = await needDos();
       await TupixDos.prepare();
     } catch (error) {
       const missing = error.reason === 'missing';
