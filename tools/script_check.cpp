@@ -310,14 +310,18 @@ class Checker {
       if (readLine(text).kind == LineKind::Code) break;
       stray = stray || !text.empty();
     }
+    int target = reads.front();
     if (stray)
       find(from.position,
-           "\"-\" here goes to entry " + std::to_string(reads.front()) +
-               ", and the page shown from there begins with text before its code line: "
-               "\"-\" goes back 19 entries from a wait at entry 28 or later (to entry 0 from "
-               "19-27). Add or remove lines on the pages between so that a code line stands "
-               "at entry " +
-               std::to_string(reads.front()) + ".");
+           "\"-\" here goes to entry " + std::to_string(target) +
+               ", and the page shown from there begins with text before its code line: " +
+               (target == 0
+                    ? "\"-\" at a wait at entry 0-8 or 19-27 shows the first page again, from "
+                      "entry 0. Begin the script with its first code line (empty lines before "
+                      "it are fine)."
+                    : "\"-\" goes back 19 entries from a wait at entry 28 or later. Add or "
+                      "remove lines on the pages between so that a code line stands at entry " +
+                          std::to_string(target) + " (empty lines before it are fine)."));
   }
 
   void note(const Run& run) { reached_.insert(run.reads.begin(), run.reads.end()); }

@@ -162,25 +162,28 @@ std::string_view trimmed(std::string_view text) {
 std::string endMarkerAdvice(std::string_view bytes) {
   std::vector<EditorLine> all = splitLines(bytes);
   std::size_t stop = bytes.find(kEndOfFile);
-  // The line the byte 26 stands on, counted as the editor counts.
-  std::size_t stopLine = 0;
-  if (stop != std::string_view::npos)
-    stopLine = static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.begin() + stop,
-                                                      [](char c) { return c == kLineFeed; })) +
-               1;
-  auto star =
-      std::find_if(all.begin(), all.end(), [](const EditorLine& line) { return line.text == "*"; });
+  auto endOf = [&](const EditorLine& line) {
+    return static_cast<std::size_t>(line.text.data() - bytes.data()) + line.text.size();
+  };
+  // An editor may show a byte 26 as nothing.
+  auto star = std::find_if(all.begin(), all.end(), [](const EditorLine& line) {
+    std::string text(line.text);
+    std::erase(text, kEndOfFile);
+    return text == "*";
+  });
   if (star != all.end()) {
     std::string at = "line " + std::to_string(star->number);
-    if (stop != std::string_view::npos &&
-        stop < static_cast<std::size_t>(star->text.data() - bytes.data()))
+    if (stop < endOf(*star)) {
+      auto stopLine = std::find_if(all.begin(), all.end(),
+                                   [&](const EditorLine& line) { return stop < endOf(line); });
       return "the \"*\" on " + at + " stands after a byte 26 (Ctrl-Z) on line " +
-             std::to_string(stopLine) +
+             std::to_string(stopLine->number) +
              ", where the viewer's reading of the file ends. Remove that byte 26.";
+    }
     return "the \"*\" on " + at +
            " is not a line of its own to the viewer, which ends a line only at a carriage "
-           "return (CR LF). Save the script with CR LF line ends (tupix-script --convert=OUT does "
-           "it).";
+           "return (CR LF). Save the script with CR LF line ends (tupix-script --convert=OUT "
+           "does it).";
   }
   auto nearly = std::find_if(all.begin(), all.end(),
                              [](const EditorLine& line) { return trimmed(line.text) == "*"; });
