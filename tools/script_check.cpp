@@ -355,8 +355,9 @@ class Checker {
       ++unreached_;
       find(i,
            "no page reaches this line: a page shows the lines after its code line up to the "
-           "next, none after the end of the introduction (code 7, entry 64), and never the "
-           "line after a code 8 or 9. Put it on a page, or remove it.  [line " +
+           "next, none after the end of the introduction (code 7, entry 64) or after a line "
+           "that stops the program, and never the line after a code 8 or 9. Put it on a page, "
+           "or remove it.  [line " +
                shownText(text) + "]");
     }
   }
