@@ -13,17 +13,20 @@ set(executable_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP
 find_program(TUPIX_SCDOC scdoc)
 set(TUPIX_MAN_PAGES)
 if(TUPIX_SCDOC)
-  foreach(page tupix tupix-script tupix-picture)
-    set(source ${TUPIX_PACKAGING_DIR}/man/${page}.1.scd)
-    set(page_file ${TUPIX_PACKAGING_DIR}/man/${page}.1.gz)
-    configure_file(${CMAKE_SOURCE_DIR}/man/${page}.1.scd ${source} @ONLY)
+  # The programs' pages, and the courseware's files in section 5.
+  foreach(page tupix.1 tupix-script.1 tupix-picture.1 tupix-courseware.5)
+    string(REGEX REPLACE "^.*\\.([0-9])$" "\\1" section ${page})
+    set(source ${TUPIX_PACKAGING_DIR}/man/${page}.scd)
+    set(page_file ${TUPIX_PACKAGING_DIR}/man/${page}.gz)
+    configure_file(${CMAKE_SOURCE_DIR}/man/${page}.scd ${source} @ONLY)
     add_custom_command(
       OUTPUT ${page_file}
       COMMAND sh -c "\"$0\" < \"$1\" | gzip -9n > \"$2\"" ${TUPIX_SCDOC} ${source} ${page_file}
-      DEPENDS ${source} ${CMAKE_SOURCE_DIR}/man/${page}.1.scd
-      COMMENT "Making the manual page ${page}(1)"
+      DEPENDS ${source} ${CMAKE_SOURCE_DIR}/man/${page}.scd
+      COMMENT "Making the manual page ${page}"
       VERBATIM)
     list(APPEND TUPIX_MAN_PAGES ${page_file})
+    install(FILES ${page_file} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
   endforeach()
   # The launcher of the demo is told about in tupix(1).
   file(WRITE ${TUPIX_PACKAGING_DIR}/man/tupix-demo.1 ".so man1/tupix.1\n")
@@ -34,8 +37,7 @@ if(TUPIX_SCDOC)
     DEPENDS ${TUPIX_PACKAGING_DIR}/man/tupix-demo.1
     VERBATIM)
   add_custom_target(man ALL DEPENDS ${TUPIX_MAN_PAGES} ${TUPIX_PACKAGING_DIR}/man/tupix-demo.1.gz)
-  install(FILES ${TUPIX_MAN_PAGES} ${TUPIX_PACKAGING_DIR}/man/tupix-demo.1.gz
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${TUPIX_PACKAGING_DIR}/man/tupix-demo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 else()
   message(STATUS "No scdoc: the manual pages are not made (make deps installs it)")
 endif()

@@ -19,6 +19,7 @@
 #include "host/keys/key_names.h"
 #include "host/record/output_file.h"
 #include "host/record/recorder.h"
+#include "script_format.h"
 #include "services/picture_file.h"
 #include "tool_host.h"
 
@@ -114,6 +115,28 @@ Run runWithKeys(const fs::path& folder, const std::string& keys) {
   return run;
 }
 
+// What a stop of the viewer at a line means to the author: the rule, and what to change.
+struct StopAdvice {
+  ErrorCode error;
+  const char* advice;
+};
+constexpr StopAdvice kStopAdvice[] = {
+    {ErrorCode::IllegalFunctionCall,
+     "a line that begins with a number is a code line, and codes run from 0 to 255. Begin a "
+     "text line with a word, or give the code line a code from 0 to 255."},
+    {ErrorCode::Overflow,
+     "a line that begins with a number is a code line, and its number must round to -32768 to "
+     "32767 (16 bits for &H and &O). Begin a text line with a word, or give the code line a "
+     "code from 0 to 255."},
+};
+
+// ": RULE. CHANGE." for a stop with `message`; nothing for a stop without advice.
+std::string stopAdvice(std::string_view message) {
+  for (const StopAdvice& stop : kStopAdvice)
+    if (errorMessage(stop.error) == message) return std::string(": ") + stop.advice;
+  return {};
+}
+
 std::string shownText(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text) {
@@ -172,11 +195,14 @@ class Checker {
     }
   }
 
-  void report(std::FILE* out, std::optional<ErrorCode> loadError) {
+  // `form`: what the file's line ends and text do to the viewer's reading, said before the
+  // entries' findings, which follow from it. `loadAdvice`: why loading stopped with `loadError`.
+  void report(std::FILE* out, const std::vector<std::string>& form,
+              std::optional<ErrorCode> loadError, const std::string& loadAdvice) {
+    for (const std::string& finding : form) findings_.emplace_back(-1, finding);
     if (loadError)
       find(last_, "start-up stops with \"" + std::string(errorMessage(*loadError)) +
-                      "\" while loading" +
-                      (*loadError == ErrorCode::InputPastEnd ? " (no \"*\" line)" : ""));
+                      "\" while loading" + (loadAdvice.empty() ? "" : ": " + loadAdvice));
     std::vector<std::size_t> chain = plusChain();
     for (std::size_t n = 0; n < chain.size(); ++n) {
       const Run& wait = waits_[chain[n]];
@@ -220,8 +246,10 @@ class Checker {
     std::fprintf(out, "string space: %zu bytes of the original's %zu\n", space,
                  kOriginalStringSpace);
     if (space > kOriginalStringSpace)
-      findings_.emplace_back(kLastEntry + 1,
-                             "the script takes more string space than the original had");
+      find(kLastEntry + 1,
+           "the script takes more string space than the original had: the original kept all "
+           "its lines in about 28 KB, each taking its length, rounded up to even, and 2 bytes "
+           "more. Shorten the text.");
 
     // In the order of the script, as an author reads it.
     std::stable_sort(findings_.begin(), findings_.end(),
@@ -246,14 +274,20 @@ class Checker {
     if (next.inAnimation() && next.position != paging::kAnimationLine)
       find(next.position, "the animated scene's code line is expected at entry " +
                               std::to_string(paging::kAnimationLine) +
-                              " (the page after its eight lines at " +
+                              ": the key that stops the animation pages on only from entry " +
                               std::to_string(paging::kAfterAnimation) +
-                              " is where the key that stops it pages on)");
+                              ", the page after its eight lines. Move the code 5 line to entry " +
+                              std::to_string(paging::kAnimationLine) + ", its lines to " +
+                              std::to_string(paging::kAnimationLine + 1) + "-" +
+                              std::to_string(paging::kAfterAnimation - 1) + ".");
     // Text past row 23: the screen has scrolled, or the cursor stands after text on row 24.
     bool overran = next.scrolls > from.scrolls || (next.cursorRow == 24 && next.cursorColumn > 1);
     if (!overran) return;
     if (next.inAnimation()) {
-      find(next.position, "the animated scene's eight lines scroll the screen");
+      find(next.position,
+           "the animated scene's eight lines scroll the screen: they share the text area's 8 "
+           "rows of 40 columns, and a line that does not fit the rest of a row starts a new "
+           "one. Shorten them.");
       return;
     }
     // The run after the code line: the viewer reads that line twice, to stop and to carry it out.
@@ -261,7 +295,9 @@ class Checker {
     for (std::size_t i = 1; i < reads.size(); ++i)
       if (reads[i] == reads[i - 1] && i + 1 < reads.size()) start = reads[i + 1];
     find(start, "the text run up to entry " + std::to_string(next.position - 1) +
-                    " does not fit rows 16-23: it scrolls the screen");
+                    " does not fit rows 16-23 and scrolls the screen: a page's text has the 8 "
+                    "rows of 40 columns, and a line that does not fit the rest of a row starts "
+                    "a new one. Shorten the text, or give part of it a page of its own.");
   }
 
   // "-" shows the page from where it moves the script; text before that page's code line
@@ -274,9 +310,18 @@ class Checker {
       if (readLine(text).kind == LineKind::Code) break;
       stray = stray || !text.empty();
     }
+    int target = reads.front();
     if (stray)
-      find(from.position, "\"-\" here goes to entry " + std::to_string(reads.front()) +
-                              ": the page shown from there begins with text before its code line");
+      find(from.position,
+           "\"-\" here goes to entry " + std::to_string(target) +
+               ", and the page shown from there begins with text before its code line: " +
+               (target == 0
+                    ? "\"-\" at a wait at entry 0-8 or 19-27 shows the first page again, from "
+                      "entry 0. Begin the script with its first code line (empty lines before "
+                      "it are fine)."
+                    : "\"-\" goes back 19 entries from a wait at entry 28 or later. Add or "
+                      "remove lines on the pages between so that a code line stands at entry " +
+                          std::to_string(target) + " (empty lines before it are fine)."));
   }
 
   void note(const Run& run) { reached_.insert(run.reads.begin(), run.reads.end()); }
@@ -288,16 +333,17 @@ class Checker {
       std::optional<LineFault> fault = readLine(text).fault;
       if (!fault) continue;
       std::string message(errorMessage(fault->error));
+      std::string advice = stopAdvice(message) + "  [line " + shownText(text) + "]";
       if (stoppedAt_.count(i))
-        find(i, "the viewer stops here with \"" + message + "\"  [line " + shownText(text) + "]");
+        find(i, "the viewer stops here with \"" + message + "\"" + advice);
       else
-        find(i, "the viewer would stop here with \"" + message +
-                    "\", but no page reaches it  [line " + shownText(text) + "]");
+        find(i, "the viewer would stop here with \"" + message + "\", but no page reaches it" +
+                    advice);
     }
     for (const auto& [entry, message] : stoppedAt_) {
       if (entry >= 1 && entry < last_ && readLine(table_[static_cast<std::size_t>(entry)]).fault)
         continue;
-      find(entry, "the program stops here with \"" + message + "\"");
+      find(entry, "the program stops here with \"" + message + "\"" + stopAdvice(message));
     }
   }
 
@@ -307,7 +353,12 @@ class Checker {
       const std::string& text = table_[static_cast<std::size_t>(i)];
       if (reached_.count(i) || text.empty() || readLine(text).fault) continue;
       ++unreached_;
-      find(i, "no page reaches this line  [line " + shownText(text) + "]");
+      find(i,
+           "no page reaches this line: a page shows the lines after its code line up to the "
+           "next, none after the end of the introduction (code 7, entry 64) or after a line "
+           "that stops the program, and never the line after a code 8 or 9. Put it on a page, "
+           "or remove it.  [line " +
+               shownText(text) + "]");
     }
   }
 
@@ -397,7 +448,8 @@ ScriptCheck checkScript(std::string_view bytes, std::FILE* out) {
     }
     checker.explore(folder.path());
   }
-  checker.report(out, loadError);
+  checker.report(out, formFindings(bytes), loadError,
+                 loadError ? loadFailureAdvice(bytes, *loadError) : std::string());
   return checker.result();
 }
 

@@ -9,6 +9,7 @@ namespace tupix {
 // The command line of tupix-script.
 struct ScriptToolOptions {
   std::optional<std::string> pagesFolder;
+  std::optional<std::string> convertTo;  // the file to write FILE's conversion to
   std::string file;
 };
 

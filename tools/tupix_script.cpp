@@ -17,10 +17,12 @@
 #include "flow/script.h"
 #include "host/headless/headless_host.h"
 #include "host/keys/key_names.h"
+#include "host/record/output_file.h"
 #include "host/record/recorder.h"
 #include "host/text/escaped.h"
 #include "machine/dos.h"
 #include "script_check.h"
+#include "script_format.h"
 #include "script_options.h"
 #include "tool_host.h"
 
@@ -69,6 +71,42 @@ int renderPages(const std::filesystem::path& script, const std::filesystem::path
   return end.kind == ProgramEnd::Kind::Fatal ? 1 : 0;
 }
 
+// Writes the script in the form the viewer reads to `out`, whole or not at all, and says what
+// it changed and which characters it could not convert, by line. The input is never written.
+int convert(const std::filesystem::path& file, std::string_view bytes,
+            const std::filesystem::path& out) {
+  std::error_code ignored;
+  if (out == file || std::filesystem::equivalent(file, out, ignored)) {
+    std::fprintf(stderr, "tupix-script: %s is the file to convert: name another file to write\n",
+                 escaped(out.string()).c_str());
+    return 2;
+  }
+  ScriptConversion conversion = convertScript(bytes);
+  std::string error;
+  if (!writeWholeFile(out, conversion.bytes.data(), conversion.bytes.size(), error)) {
+    std::fprintf(stderr, "tupix-script: %s\n", error.c_str());
+    return 2;
+  }
+  std::printf("%s written: %zu line end%s made CR LF, %zu character%s put in code page 437%s\n",
+              escaped(out.string()).c_str(), conversion.lineEndsChanged,
+              conversion.lineEndsChanged == 1 ? "" : "s", conversion.charactersConverted,
+              conversion.charactersConverted == 1 ? "" : "s",
+              conversion.byteOrderMarkDropped ? ", the UTF-8 byte order mark dropped" : "");
+  const std::vector<UnconvertedCharacter>& missing = conversion.unconverted;
+  if (missing.empty()) return 0;
+  std::printf(
+      "%zu character%s without a code page 437 form, written as \"?\" (put characters of "
+      "code page 437 in their place):\n",
+      missing.size(), missing.size() == 1 ? "" : "s");
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    bool first = i == 0 || missing[i - 1].line != missing[i].line;
+    bool last = i + 1 == missing.size() || missing[i + 1].line != missing[i].line;
+    if (first) std::printf("  line %zu: ", missing[i].line);
+    std::printf("%s%s", describeCharacter(missing[i].character).c_str(), last ? "\n" : ", ");
+  }
+  return 1;
+}
+
 int run(int argc, char** argv) {
   int status = 0;
   std::optional<ScriptToolOptions> options =
@@ -85,6 +123,7 @@ int run(int argc, char** argv) {
                  std::strerror(errno));
     return 2;
   }
+  if (options->convertTo) return convert(*file, bytes, *options->convertTo);
   ScriptCheck check = checkScript(bytes, stdout);
   if (!check.error.empty()) {
     std::fprintf(stderr, "tupix-script: %s\n", check.error.c_str());

@@ -167,6 +167,19 @@ class Package(unittest.TestCase):
             version = run([self.installed("bin", program), "--version"], env=self.env).stdout
             self.assertIn(version.split()[-1], text.splitlines()[-1], program)
 
+    def test_the_courseware_page_renders_and_the_programs_point_to_it(self):
+        result, text = rendered(self.installed("share/man/man5/tupix-courseware.5.gz"), self.env)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stderr, "")
+        for section in ["THE SCRIPT", "PICTURE FILES", "SEE ALSO"]:
+            self.assertIn("\n" + section + "\n", text)
+        version = run([self.installed("bin/tupix"), "--version"], env=self.env).stdout
+        self.assertIn(version.split()[-1], text.splitlines()[-1])
+        for program in TOOLS:
+            _, page = rendered(self.installed(f"share/man/man1/{program}.1.gz"), self.env)
+            see_also = page[page.index("\nSEE ALSO\n"):]
+            self.assertIn("tupix-courseware(5)", see_also, program)
+
     def test_the_desktop_entry_is_valid_and_names_what_is_installed(self):
         entry = self.installed("share/applications/tupix.desktop")
         result = run(["desktop-file-validate", entry])
