@@ -33,6 +33,7 @@ int refuse(const std::string& why) {
 tupix::ProgramEnd run(tupix::Host& host) {
   tupix::Machine machine(host);
   tupix::Courseware cw(machine);
+  cw.platform.setAdviser(tupix::folderAdviser(machine.dos.directory()));
   return tupix::runCourseware(cw);
 }
 
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     // The window closes here, before a module takes over the process.
     windowAbandoned = !host->close();
   }
+  tellAdvice(end);
   recorder.close();
   if (end.kind != ProgramEnd::Kind::HandOver)
     return leave(end.status == 0 && recorder.failed() ? kOutputLost : end.status);
