@@ -133,13 +133,13 @@ FileVerdict checkModuleFile(const fs::path& folder, std::string_view name,
                      *error);
     if (program.truncated)
       return damaged(verdict, "a DOS program shorter than its header says", kNotAnExe);
-    verdict.detail = "a DOS program" + (thisProgram ? instead : ", which runs in DOSBox");
+    verdict.detail = "a DOS program that passes the hand-over's checks" +
+                     (thisProgram ? instead : "; it runs in DOSBox");
     return verdict;
   }
   if (isHostProgram && isHostProgram(path)) {
-    verdict.hostProgram = true;
-    verdict.detail = "a program of this computer" +
-                     (thisProgram ? instead : ", which runs only with --native-modules");
+    verdict.hostProgram = !thisProgram;
+    verdict.detail = "a program of this computer" + (thisProgram ? instead : "");
     return verdict;
   }
   if (thisProgram) {

@@ -23,7 +23,9 @@ struct FileVerdict {
   // wrong with it and the message the program ends with ("its Length field says 600 bytes,
   // more than the 532 that B1.DAT's buffer holds ("Bad file mode")").
   std::string detail;
-  bool hostProgram = false;  // a module that is a program of this computer
+  // A module that is a program of this computer, which runs only with --native-modules
+  // (TUPIX.EXE, which is not run, aside).
+  bool hostProgram = false;
 
   bool found() const { return state != State::Missing; }
   bool usable() const { return state == State::Present || state == State::OtherCase; }
