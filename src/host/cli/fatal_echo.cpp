@@ -19,9 +19,11 @@ void tellAdvice(const ProgramEnd& end) {
     std::fprintf(stderr, "tupix: %s\n", end.advice.c_str());
 }
 
-Platform::Adviser folderAdviser(const std::filesystem::path& folder) {
+Platform::Adviser folderAdviser(const std::filesystem::path& folder,
+                                const std::filesystem::path& shown) {
   std::error_code ignored;
-  std::filesystem::path absolute = std::filesystem::absolute(folder, ignored);
+  std::filesystem::path absolute =
+      std::filesystem::absolute(shown.empty() ? folder : shown, ignored);
   const char* home = std::getenv("HOME");
   AdviceContext context{folder, shownFolder(absolute.empty() ? folder : absolute, home ? home : ""),
                         "the demo courseware runs with tupix-demo (in the source tree: tupix in "

@@ -16,7 +16,9 @@ void repeatFatalReport(const ProgramEnd& end);
 void tellAdvice(const ProgramEnd& end);
 
 // The adviser of a run on this computer in `folder`: the folder shown from the home folder
-// ($HOME as "~"), the demo's launcher, modules that are programs of this computer.
-Platform::Adviser folderAdviser(const std::filesystem::path& folder);
+// ($HOME as "~"), the demo's launcher, modules that are programs of this computer. `shown` is
+// the folder to name instead, where `folder` stands in for it.
+Platform::Adviser folderAdviser(const std::filesystem::path& folder,
+                                const std::filesystem::path& shown = {});
 
 }  // namespace tupix
