@@ -68,8 +68,7 @@ FileLine scriptLine(const fs::path& folder, const std::string& name) {
   const std::string found = std::to_string(check.findings) +
                             (check.findings == 1 ? " finding" : " findings") + " of tupix-script";
   if (!check.startedUp) {
-    verdict.state = FileVerdict::State::Damaged;
-    line.text = verdictLine(verdict).text + ": the program stops while loading it; " + found;
+    line.text = "damaged" + foundAs(verdict) + ": the program stops while loading it; " + found;
     line.standing = Standing::Damaged;
   } else if (check.findings > 0) {
     line.text = verdictLine(verdict).text + "; a script of " + std::to_string(check.pages) +
