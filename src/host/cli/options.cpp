@@ -1,5 +1,6 @@
 #include "host/cli/options.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "host/cli/command_line.h"
@@ -81,18 +82,21 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
   };
   Options options;
   bool idleLimitGiven = false;
-  std::optional<std::string> strayOperand;  // FOLDER with --check, wherever that is given
-  for (const CommandLineItem& item : readCommandLine(arguments, kNames)) {
+  const std::vector<CommandLineItem> items = readCommandLine(arguments, kNames);
+  // FOLDER, with --check wherever that is given.
+  const bool checking = std::any_of(items.begin(), items.end(), [](const CommandLineItem& item) {
+    return item.kind == CommandLineItem::Kind::Option && item.option == Check;
+  });
+  for (const CommandLineItem& item : items) {
     const std::string_view value = item.value;
     auto refuse = [&](std::string_view why) {
       error = escaped(item.written) + ": " + std::string(why);
       return std::nullopt;
     };
     switch (item.kind) {
-      case CommandLineItem::Kind::Operand:
-        if (!options.checkFolder && !strayOperand) {
+      case CommandLineItem::Kind::Operand:  // the program takes no file names but FOLDER
+        if (checking && !options.checkFolder) {
           options.checkFolder = item.value;
-          strayOperand = item.written;
           continue;
         }
         return refuse("unknown option");
@@ -159,11 +163,6 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
         options.check = true;
         break;
     }
-  }
-  // The program takes no file names, but the folder to check.
-  if (strayOperand && !options.check) {
-    error = escaped(*strayOperand) + ": unknown option";
-    return std::nullopt;
   }
   if (options.video == Options::Video::Window) {
     if (options.wavPath) {
