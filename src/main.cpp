@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "flow/run.h"
+#include "folder_check.h"
 #include "host/cli/fatal_echo.h"
 #include "host/cli/options.h"
 #include "host/cli/restart_arguments.h"
@@ -17,6 +19,7 @@
 #include "host/record/recorder.h"
 #include "host/sdl/sdl_host.h"
 #include "host/signals/signal_watch.h"
+#include "host/text/escaped.h"
 
 namespace {
 
@@ -29,10 +32,21 @@ int refuse(const std::string& why) {
   return kRefused;
 }
 
+// --check: every file of the courseware folder, one a line.
+int checkFolder(const tupix::Options& options) {
+  std::filesystem::path folder = options.checkFolder.value_or(".");
+  std::error_code problem;
+  if (!std::filesystem::is_directory(folder, problem))
+    return refuse("--check: " + tupix::escaped(folder.string()) + ": " +
+                  (problem ? problem.message() : std::string("not a folder")));
+  return tupix::checkFolder(folder, options.nativeModules, stdout);
+}
+
 // Runs the courseware on a host to its end.
 tupix::ProgramEnd run(tupix::Host& host) {
   tupix::Machine machine(host);
   tupix::Courseware cw(machine);
+  cw.platform.setAdviser(tupix::folderAdviser(machine.dos.directory()));
   return tupix::runCourseware(cw);
 }
 
@@ -55,6 +69,7 @@ int main(int argc, char** argv) {
     std::puts("tupix " TUPIX_VERSION);
     return 0;
   }
+  if (options->check) return checkFolder(*options);
 
   Recorder recorder;
   if (options->tracePath && !recorder.openTrace(*options->tracePath, error)) return refuse(error);
@@ -91,6 +106,7 @@ int main(int argc, char** argv) {
     // The window closes here, before a module takes over the process.
     windowAbandoned = !host->close();
   }
+  tellAdvice(end);
   recorder.close();
   if (end.kind != ProgramEnd::Kind::HandOver)
     return leave(end.status == 0 && recorder.failed() ? kOutputLost : end.status);

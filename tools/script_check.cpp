@@ -258,7 +258,11 @@ class Checker {
     for (const auto& finding : findings_) std::fprintf(out, "  %s\n", finding.second.c_str());
   }
 
-  ScriptCheck result() const { return {startedUp_, plusChain().size(), findings_.size(), {}}; }
+  ScriptCheck result() const {
+    ScriptCheck check{startedUp_, plusChain().size(), findings_.size(), {}, {}};
+    for (const auto& finding : findings_) check.findingTexts.push_back(finding.second);
+    return check;
+  }
 
  private:
   // What the last key of `next` did, from the wait `from`.

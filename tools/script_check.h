@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tupix {
 
@@ -13,6 +14,7 @@ struct ScriptCheck {
   std::size_t pages = 0;     // pages that "+" reaches from the first
   std::size_t findings = 0;  // lines that would stop the program or show badly
   std::string error;         // why no check could be made (its scratch folder); nothing reported
+  std::vector<std::string> findingTexts;  // each as the report says it, in the script's order
 };
 
 // Checks a script (a DATA file's bytes) by running the courseware's own viewer on it, headless

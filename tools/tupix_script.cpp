@@ -15,6 +15,7 @@
 
 #include "flow/run.h"
 #include "flow/script.h"
+#include "host/cli/fatal_echo.h"
 #include "host/headless/headless_host.h"
 #include "host/keys/key_names.h"
 #include "host/record/output_file.h"
@@ -60,6 +61,7 @@ int renderPages(const std::filesystem::path& script, const std::filesystem::path
   ProgramEnd end;
   {
     Courseware cw(machine);
+    cw.platform.setAdviser(folderAdviser(folder, source));
     end = runCourseware(cw);
   }
   std::filesystem::remove_all(folder);
@@ -67,6 +69,7 @@ int renderPages(const std::filesystem::path& script, const std::filesystem::path
   if (end.kind == ProgramEnd::Kind::Fatal)
     std::printf(" (the run ended with \"%s\")", end.message.c_str());
   std::printf("\n");
+  if (!end.advice.empty()) std::printf("%s\n", end.advice.c_str());
   if (recorder.failed()) return 2;
   return end.kind == ProgramEnd::Kind::Fatal ? 1 : 0;
 }

@@ -161,10 +161,6 @@ LineReading readLine(std::string_view line) {
   return reading;
 }
 
-LineKind lineKindOf(std::string_view line) {
-  return lineKind(lineValue(line));
-}
-
 double lineValue(std::string_view line) {
   std::optional<double> value = readLineValue(line);
   if (!value) fatalError(ErrorCode::Overflow, at::lineValue);

@@ -36,7 +36,4 @@ struct LineReading {
 
 LineReading readLine(std::string_view line);
 
-// The kind of a line as a text run meets it; ends the program when its number is out of range.
-LineKind lineKindOf(std::string_view line);
-
 }  // namespace tupix

@@ -13,11 +13,7 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kMenuCaptions = {"Introduction", "Practice Lab",
                                                            "Laboratory", "Exit"};
-constexpr std::array<std::string_view, 3> kModuleNames = {"TUPIX", "NUMO", "RIV"};
 constexpr int kExitChoice = 3;
-
-// A DOS program may take all conventional memory but what this program occupies.
-constexpr std::uint32_t kModuleMemory = (640 - 64) * 1024;
 
 constexpr char kFrameTopLeft = '\xC9', kFrameTopRight = '\xBB', kFrameBottomLeft = '\xC8',
                kFrameBottomRight = '\xBC', kFrameHorizontal = '\xCD', kFrameVertical = '\xBA';
@@ -105,6 +101,13 @@ void exitProgram(Courseware& cw) {
   throw ProgramEnd::exit(0);
 }
 
+std::optional<ErrorCode> moduleMemoryError(const ProgramFile& program) {
+  if (program.kind == ProgramFile::Kind::DosExe &&
+      std::uint64_t{program.loadBytes} + program.minExtraBytes > kModuleMemory)
+    return ErrorCode::OutOfMemory;
+  return std::nullopt;
+}
+
 void handOver(Courseware& cw, std::string_view moduleName) {
   DosName name = parseDosName(moduleName);
   switch (name.problem) {
@@ -117,24 +120,27 @@ void handOver(Courseware& cw, std::string_view moduleName) {
   }
   std::string fileName = name.name + "." + (name.extension.empty() ? "EXE" : name.extension);
   std::optional<std::filesystem::path> path = cw.machine.dos.find(fileName);
-  if (!path) fatalError(ErrorCode::FileNotFound, at::handOver);
+  if (!path) fatalError(ErrorCode::FileNotFound, at::handOver, fileName);
 
   ProgramEnd end = ProgramEnd::handOver(*path);
   ProgramFile program = inspectProgram(*path);
   bool dosProgram = program.kind == ProgramFile::Kind::DosExe;
   if (dosProgram) {
-    if (std::uint64_t{program.loadBytes} + program.minExtraBytes > kModuleMemory)
-      fatalError(ErrorCode::OutOfMemory, at::handOver);
+    if (std::optional<ErrorCode> error = moduleMemoryError(program))
+      fatalError(*error, at::handOver, fileName);
     if (program.truncated) {
       end.module.kind = ModuleRoute::Kind::NotAProgram;
+      end.file = fileName;
       throw end;
     }
   }
   end.module = cw.machine.host().routeModule(*path, dosProgram);
   if (end.module.kind == ModuleRoute::Kind::Unstartable) {
+    // The warning has named the file and what to do.
     cw.machine.host().warn(end.module.why);
     fatalError(ErrorCode::FileNotFound, at::handOver);
   }
+  if (end.module.kind == ModuleRoute::Kind::NotAProgram) end.file = fileName;
   throw end;
 }
 

@@ -8,6 +8,7 @@ constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = '\x1A';
 constexpr std::string_view kEndMarker = "*";
+constexpr std::string_view kScriptFile = "DATA";
 
 }  // namespace
 
@@ -77,9 +78,9 @@ std::optional<ErrorCode> readScript(ScriptReader& reader, ScriptTable& lines) {
 
 void loadScript(Courseware& cw) {
   Dos& dos = cw.machine.dos;
-  Dos::Opened file = dos.open("DATA");
+  Dos::Opened file = dos.open(kScriptFile);
   if (file.error != DosError::None)
-    fatalError(diskErrorCode(file.error, ErrorCode::FileNotFound), at::openScript);
+    fatalError(diskErrorCode(file.error, ErrorCode::FileNotFound), at::openScript, kScriptFile);
   cw.scriptFile = file.handle;
   ScriptReader reader(
       [&dos, handle = file.handle](char* buffer, std::size_t size, DosError& error) {
@@ -88,7 +89,8 @@ void loadScript(Courseware& cw) {
   std::optional<ErrorCode> error = readScript(reader, cw.scriptLines);
   if (!error) return;
   fatalError(*error,
-             *error == ErrorCode::SubscriptOutOfRange ? at::storeScriptLine : at::readScript);
+             *error == ErrorCode::SubscriptOutOfRange ? at::storeScriptLine : at::readScript,
+             kScriptFile);
 }
 
 }  // namespace tupix

@@ -33,6 +33,13 @@ void closeScript(Courseware& cw) {
   cw.scriptFile = -1;
 }
 
+// A script line that ends the program: the report names the entry being read, for the host.
+[[noreturn]] void lineFault(const Courseware& cw, const LineFault& fault) {
+  ProgramEnd end = fatalEnd(fault.error, fault.where, "DATA");
+  end.scriptEntry = cw.scriptPos;
+  throw end;
+}
+
 void printBlankRows(Courseware& cw) {
   const std::string blanks(kTextColumns, ' ');
   for (int row = 0; row < kTextAreaRows; ++row) cw.screen.print(blanks);
@@ -104,7 +111,9 @@ void showScriptText(Courseware& cw) {
   cw.screen.locate(kTextAreaTop, 1, 0);
   // A run that reaches the end of the table stops there, as at a code line.
   while (const std::string* line = currentLine(cw)) {
-    switch (lineKindOf(*line)) {
+    std::optional<double> value = readLineValue(*line);
+    if (!value) lineFault(cw, LineFault{ErrorCode::Overflow, at::lineValue});
+    switch (lineKind(*value)) {
       case LineKind::Text:
         cw.screen.print(*line);
         break;
@@ -128,7 +137,7 @@ void dispatchCode(Courseware& cw) {
   const std::string* line = currentLine(cw);
   if (!line) return;
   LineReading reading = readLine(*line);
-  if (reading.fault) fatalError(reading.fault->error, reading.fault->where);
+  if (reading.fault) lineFault(cw, *reading.fault);
   const Scene* scene = sceneFor(reading.code);
   if (!scene) return;
   switch (scene->kind) {

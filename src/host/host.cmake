@@ -24,6 +24,13 @@ target_link_libraries(tupix_screen PUBLIC tupix_machine)
 add_library(tupix_live STATIC src/host/live/live_core.cpp)
 target_link_libraries(tupix_live PUBLIC tupix_keys tupix_screen tupix_sound)
 
+# The courseware folder: the files it holds, each checked as the program reads it, and the
+# sentence that names the file a run ended on.
+add_library(tupix_courseware STATIC src/host/courseware/courseware_files.cpp
+                                    src/host/courseware/end_advice.cpp
+                                    src/host/courseware/file_check.cpp)
+target_link_libraries(tupix_courseware PUBLIC tupix_flow)
+
 # The files of a DOS session's private drive, which the page's emulator gets too: the batch
 # that runs a module and the guard that catches its start of TUPIX.EXE.
 add_library(tupix_dos_files STATIC src/host/modules/dosbox/guard_program.cpp
@@ -54,7 +61,7 @@ target_link_libraries(tupix_signals PUBLIC Threads::Threads)
 # The command line of the program and the tools, and what goes to standard error at the end.
 add_library(tupix_cli STATIC src/host/cli/command_line.cpp src/host/cli/fatal_echo.cpp
                              src/host/cli/options.cpp src/host/cli/restart_arguments.cpp)
-target_link_libraries(tupix_cli PUBLIC tupix_keys)
+target_link_libraries(tupix_cli PUBLIC tupix_courseware tupix_keys tupix_modules)
 
 # Starting the module programs the menu hands over to, DOS ones in DOSBox.
 add_library(tupix_modules STATIC
@@ -70,9 +77,9 @@ target_link_libraries(tupix_headless PUBLIC tupix_keys tupix_modules tupix_recor
 
 # Every shared part and the headless host, for the programs, tools and tests.
 add_library(tupix_host INTERFACE)
-target_link_libraries(tupix_host INTERFACE tupix_cli tupix_headless tupix_keys tupix_modules
-                                           tupix_record tupix_screen tupix_signals tupix_sound
-                                           tupix_text)
+target_link_libraries(tupix_host INTERFACE tupix_cli tupix_courseware tupix_headless tupix_keys
+                                           tupix_modules tupix_record tupix_screen tupix_signals
+                                           tupix_sound tupix_text)
 
 # The window host: the only code that includes SDL.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)

@@ -35,13 +35,14 @@ struct ProgramEnd {
     return end;
   }
   static ProgramEnd fatal(int status, std::string message, std::uint16_t segment,
-                          std::uint16_t offset) {
+                          std::uint16_t offset, std::string file = {}) {
     ProgramEnd end;
     end.kind = Kind::Fatal;
     end.status = status;
     end.message = std::move(message);
     end.segment = segment;
     end.offset = offset;
+    end.file = std::move(file);
     return end;
   }
   // The module file `path` as found; its name is what the trace and the screen show.
@@ -72,6 +73,16 @@ struct ProgramEnd {
     std::snprintf(location, sizeof location, "%04X:%04X", segment, offset);
     return message + " at address " + location;
   }
+  // The courseware's file the failing operation was about, as the program names it ("DATA",
+  // "B3.DAT", "NUMO.EXE"), and for a script line the entry it was reading; empty and 0 when
+  // no file is at fault. The screen never shows them: they are for the host's advice.
+  std::string file;
+  int scriptEntry = 0;
+
+  // For the person running the program, beside the screen: what is wrong and what to do
+  // ("B3.DAT is missing from ~/chemistry: ..."). Filled in before the host's `ended` when the
+  // run was given an adviser (Platform::setAdviser); empty when there is nothing to add.
+  std::string advice;
 
   // HandOver: the module file as found in the current directory, and how it is started once
   // this program is gone (a DOS program shorter than its header, as NotAProgram: "Error in EXE

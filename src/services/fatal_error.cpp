@@ -45,9 +45,13 @@ ErrorCode diskErrorCode(DosError error, ErrorCode notFound) {
   }
 }
 
-void fatalError(ErrorCode code, Location where) {
-  throw ProgramEnd::fatal(static_cast<int>(code), std::string(errorMessage(code)), where.segment,
-                          where.offset);
+ProgramEnd fatalEnd(ErrorCode code, Location where, std::string_view file) {
+  return ProgramEnd::fatal(static_cast<int>(code), std::string(errorMessage(code)), where.segment,
+                           where.offset, std::string(file));
+}
+
+void fatalError(ErrorCode code, Location where, std::string_view file) {
+  throw fatalEnd(code, where, file);
 }
 
 }  // namespace tupix

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "machine/dos.h"
+#include "machine/program_end.h"
 
 namespace tupix {
 
@@ -52,7 +53,11 @@ inline constexpr Location loadPicture{0x0C60, 0x0035};
 inline constexpr Location putImage{0x0C60, 0x01A2};
 }  // namespace at
 
+// The end of a fatal error report; `file` names the courseware's file the failing operation
+// was about ("B3.DAT"), if any.
+ProgramEnd fatalEnd(ErrorCode code, Location where, std::string_view file = {});
+
 // Ends the program with the fatal error report: throws ProgramEnd, never returns.
-[[noreturn]] void fatalError(ErrorCode code, Location where);
+[[noreturn]] void fatalError(ErrorCode code, Location where, std::string_view file = {});
 
 }  // namespace tupix

@@ -15,12 +15,8 @@ namespace {
 
 // --- Loading ---------------------------------------------------------------------------------
 
-[[noreturn]] void diskFailure(DosError error, ErrorCode notFound) {
-  fatalError(diskErrorCode(error, notFound), at::loadPicture);
-}
-
-[[noreturn]] void badFileMode() {
-  fatalError(ErrorCode::BadFileMode, at::loadPicture);
+[[noreturn]] void diskFailure(DosError error, ErrorCode notFound, std::string_view file) {
+  fatalError(diskErrorCode(error, notFound), at::loadPicture, file);
 }
 
 // --- Drawing ---------------------------------------------------------------------------------
@@ -138,25 +134,26 @@ void tracePut(Machine& machine, int x, int y, const ImageBuffer& image, PutActio
 
 void loadPicture(Machine& machine, std::string_view fileName, ImageBuffer& buffer) {
   Dos::Opened opened = machine.dos.open(fileName);
-  if (opened.handle < 0) diskFailure(opened.error, ErrorCode::FileNotFound);
+  if (opened.handle < 0) diskFailure(opened.error, ErrorCode::FileNotFound, fileName);
   // Closed when loading ends, also when it fails.
   struct Closer {
     Dos& dos;
     int handle;
     ~Closer() { dos.close(handle); }
   } closer{machine.dos, opened.handle};
-  RecordReader file([&closer](std::uint8_t* out, std::size_t size) {
+  RecordReader file([&closer, fileName](std::uint8_t* out, std::size_t size) {
     DosError error = DosError::None;
     std::size_t got = closer.dos.read(closer.handle, out, size, error);
-    if (error != DosError::None) diskFailure(error, ErrorCode::DiskMediaError);
+    if (error != DosError::None) diskFailure(error, ErrorCode::DiskMediaError, fileName);
     return got;
   });
   std::size_t length = 0;
   PictureFault fault =
       readPictureFile([&file](std::uint8_t* out, std::size_t size) { return file.read(out, size); },
                       buffer.bytes(), length);
-  if (fault == PictureFault::EndsEarly) fatalError(ErrorCode::InputPastEnd, at::loadPicture);
-  if (fault != PictureFault::None) badFileMode();
+  if (fault == PictureFault::EndsEarly)
+    fatalError(ErrorCode::InputPastEnd, at::loadPicture, fileName);
+  if (fault != PictureFault::None) fatalError(ErrorCode::BadFileMode, at::loadPicture, fileName);
   buffer.setName(std::string(fileName));
 }
 

@@ -37,6 +37,7 @@ void Platform::traceExit(int status) {
 
 ProgramEnd Platform::finish(const ProgramEnd& end) {
   ProgramEnd result = end;
+  if (adviser_) result.advice = adviser_(end);
   switch (end.kind) {
     case ProgramEnd::Kind::Exit:
       endOfProgram(true);

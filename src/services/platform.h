@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "machine/machine.h"
 #include "machine/program_end.h"
@@ -17,6 +18,11 @@ class Platform {
 
   // Runs when the program stops: silences the speaker.
   void setMusicStop(std::function<void()> stop) { stopMusic_ = std::move(stop); }
+
+  // Says, for the person running the program, what is wrong and what to do when a run ends
+  // (ProgramEnd::advice); given by the host, which knows the folder and where to send it.
+  using Adviser = std::function<std::string(const ProgramEnd&)>;
+  void setAdviser(Adviser adviser) { adviser_ = std::move(adviser); }
 
   void prepare();
 
@@ -36,6 +42,7 @@ class Platform {
   TextScreen& screen_;
   Keyboard& keyboard_;
   std::function<void()> stopMusic_;
+  Adviser adviser_;
 };
 
 }  // namespace tupix

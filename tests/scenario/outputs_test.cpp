@@ -91,9 +91,10 @@ TEST(Outputs, AFatalErrorKeepsItsNumberWhenAnOutputFails) {
       runProgram(dir.path(), {"--video=none", "--keys=esc space enter", "--trace=/dev/full"});
   EXPECT_EQ(result.status, 53);
   std::vector<std::string> errors = linesOf(result.errors);
-  ASSERT_EQ(errors.size(), 2u) << result.errors;
+  ASSERT_EQ(errors.size(), 3u) << result.errors;
   EXPECT_EQ(errors[0].rfind("tupix: File not found at address ", 0), 0u) << errors[0];
-  EXPECT_EQ(errors[1], "tupix: cannot write /dev/full: No space left on device");
+  EXPECT_EQ(errors[1].rfind("tupix: NUMO.EXE is missing from ", 0), 0u) << errors[1];
+  EXPECT_EQ(errors[2], "tupix: cannot write /dev/full: No space left on device");
 }
 
 TEST(Outputs, DumpsStopAtTheFirstThatCannotBeWritten) {

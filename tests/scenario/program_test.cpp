@@ -92,9 +92,12 @@ TEST(Program, PracticeLabWithoutTheModuleEndsWithFileNotFound) {
   std::vector<std::string> trace = readLines(dir.path() / "t.txt");
   EXPECT_EQ(trace[trace.size() - 3], "0 fatal File not found");
   EXPECT_EQ(trace.back(), "0 exit 53");
-  // The screen that showed the report is gone with the run: standard error repeats it.
+  // The screen that showed the report is gone with the run: standard error repeats it, and
+  // names the file.
   EXPECT_EQ(result.errors.rfind("tupix: File not found at address ", 0), 0u) << result.errors;
-  EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+  EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 2) << result.errors;
+  EXPECT_NE(result.errors.find("\ntupix: NUMO.EXE is missing from "), std::string::npos)
+      << result.errors;
 }
 
 TEST(Program, HandsOverToAHostModuleWithItsArgumentsEnvironmentAndDirectory) {

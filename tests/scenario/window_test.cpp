@@ -220,7 +220,10 @@ TEST_F(WindowTest, AFatalErrorIsAlsoReportedOnStandardErrorOnceTheWindowIsGone) 
   std::unique_ptr<Process> program = launch(dir, {"--scale=1", "--keys=esc space enter"});
   EXPECT_EQ(program->waitFor(kPatience), std::optional<int>(53));
   std::string errors = readFile(dir.path() / ".stderr");
-  EXPECT_NE(errors.find("tupix: File not found at address "), std::string::npos) << errors;
+  std::size_t report = errors.find("tupix: File not found at address ");
+  EXPECT_NE(report, std::string::npos) << errors;
+  // Then the file at fault, named.
+  EXPECT_NE(errors.find("\ntupix: NUMO.EXE is missing from ", report), std::string::npos) << errors;
 }
 
 // A fatal end of a run that its user types (no key list) keeps the window: the report on it, the

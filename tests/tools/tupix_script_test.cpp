@@ -250,3 +250,25 @@ TEST(ScriptCheck, RefusesWhatItCannotRead) {
 
 }  // namespace
 }  // namespace tupix
+
+namespace tupix {
+namespace {
+
+TEST(ScriptPages, ARunThatStopsNamesTheFileAtFault) {
+  harness::TempDir dir;
+  harness::writeCourseware(dir, "1\r\nAtoms are small.\r\n7\r\n*\r\n");
+  std::filesystem::remove(dir.path() / "B3.DAT");
+  harness::ProcessResult result =
+      harness::runProcess(TUPIX_SCRIPT_BINARY, dir.path(), {"--pages", "out", "DATA"},
+                          {"HOME=" + dir.path().parent_path().string()});
+  EXPECT_EQ(result.status, 1) << result.errors;
+  EXPECT_NE(
+      result.output.find("(the run ended with \"File not found\")\nB3.DAT is missing from ~/" +
+                         dir.path().filename().string() +
+                         ": a courseware folder holds DATA, B1.DAT ... B8.DAT"),
+      std::string::npos)
+      << result.output;
+}
+
+}  // namespace
+}  // namespace tupix

@@ -346,6 +346,24 @@ class OwnCourseware(PageTest):
         self.assert_canvas_shows(dumps[-1], "the report")
         self.assertIn(end["report"],
                       self.browser.evaluate("document.getElementById('ended-text').textContent"))
+        # The file at fault named beside the picture, never over the program's own report.
+        advice = ("THIM2.B is missing from mine: a courseware folder holds DATA, B1.DAT ... "
+                  "B8.DAT, SPACE.dat, CART.DAT, THIM2.B and the modules TUPIX.EXE, NUMO.EXE, "
+                  "RIV.EXE")
+        self.assertEqual(end["advice"], advice)
+        self.assertEqual(
+            self.browser.evaluate("document.getElementById('ended-advice').textContent"),
+            advice + ".")
+        # The picture's place is the stage (the canvas of ?size may reach past it).
+        box, picture = self.browser.evaluate(
+            "[document.getElementById('ended'), document.getElementById('stage')].map(e => {"
+            " const r = e.getBoundingClientRect();"
+            " return {left: r.left, top: r.top, right: r.right, bottom: r.bottom}; })")
+        self.assertGreater(box["bottom"] - box["top"], 0, box)
+        self.assertTrue(box["top"] >= picture["bottom"] or box["bottom"] <= picture["top"] or
+                        box["left"] >= picture["right"] or box["right"] <= picture["left"],
+                        (box, picture))
+        self.assert_canvas_shows(dumps[-1], "the report beside the end's sentence")
 
 
 # ---- DOS modules in the page ----

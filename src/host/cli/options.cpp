@@ -1,5 +1,6 @@
 #include "host/cli/options.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "host/cli/command_line.h"
@@ -11,6 +12,7 @@ const char* const kUsage =
     "usage: tupix [--video=window|none] [--scale=N] [--fullscreen] [--mute] [--native-modules]\n"
     "             [--keys=LIST] [--trace=FILE] [--dump=DIR] [--wav=FILE] [--idle-limit=TICKS]\n"
     "             [-h|--help] [-V|--version]\n"
+    "       tupix --check [--native-modules] [FOLDER]\n"
     "Runs the courseware in the current directory (DATA, the picture files, the modules).\n"
     "A value follows its option after \"=\" or as the next argument; \"--\" ends the options.\n"
     "  --video=window   a window with sound on the real clock (the default)\n"
@@ -28,10 +30,13 @@ const char* const kUsage =
     "  --wav=FILE       with --video=none: write the speaker's sound as a WAV file\n"
     "  --idle-limit=TICKS  with --video=none: end after TICKS ticks of waiting, or of running\n"
     "                   without looking at the keyboard, with no keys left (default 20000)\n"
+    "  --check [FOLDER] check every file of the courseware in FOLDER (default: the current\n"
+    "                   directory) and list each: present, missing or damaged and why\n"
     "  -h, --help       show this help and exit\n"
     "  -V, --version    show the version and exit\n"
     "Exit status: 0, or 4 when an output could not be written; 2 for a refused command line;\n"
-    "after a fatal error its number. See tupix(1) for the keys of the window and the rest.\n";
+    "after a fatal error its number; with --check, 0 when the courseware would run, else 1.\n"
+    "See tupix(1) for the keys of the window and the rest.\n";
 
 namespace {
 
@@ -57,7 +62,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
     Wav,
     IdleLimit,
     Help,
-    Version
+    Version,
+    Check
   };
   static constexpr OptionName kNames[] = {
       {"video", 0, true},
@@ -72,17 +78,28 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
       {"idle-limit", 0, true},
       {"help", 'h', false},
       {"version", 'V', false},
+      {"check", 0, false},
   };
   Options options;
   bool idleLimitGiven = false;
-  for (const CommandLineItem& item : readCommandLine(arguments, kNames)) {
+  const std::vector<CommandLineItem> items = readCommandLine(arguments, kNames);
+  // FOLDER, with --check wherever that is given.
+  const bool checking = std::any_of(items.begin(), items.end(), [](const CommandLineItem& item) {
+    return item.kind == CommandLineItem::Kind::Option && item.option == Check;
+  });
+  for (const CommandLineItem& item : items) {
     const std::string_view value = item.value;
     auto refuse = [&](std::string_view why) {
       error = escaped(item.written) + ": " + std::string(why);
       return std::nullopt;
     };
     switch (item.kind) {
-      case CommandLineItem::Kind::Operand:  // the program takes no file names
+      case CommandLineItem::Kind::Operand:  // the program takes no file names but FOLDER
+        if (checking && !options.checkFolder) {
+          options.checkFolder = item.value;
+          continue;
+        }
+        return refuse("unknown option");
       case CommandLineItem::Kind::Unknown:
         return refuse("unknown option");
       case CommandLineItem::Kind::MissingValue:
@@ -141,6 +158,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
         break;
       case Version:
         options.version = true;
+        break;
+      case Check:
+        options.check = true;
         break;
     }
   }

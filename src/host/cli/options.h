@@ -24,6 +24,9 @@ struct Options {
   Tick idleLimit = 20000;
   bool help = false;
   bool version = false;
+  // --check [FOLDER]: check the courseware folder instead of running it.
+  bool check = false;
+  std::optional<std::string> checkFolder;
 };
 
 // Reads the command line. On a refused option, returns nullopt with a one-line reason that

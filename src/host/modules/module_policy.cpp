@@ -37,6 +37,10 @@ bool isOwnDosFile(const std::filesystem::path& file) {
 
 }  // namespace
 
+bool isHostProgram(const std::filesystem::path& file) {
+  return looksNative(file) && isExecutableFile(file);
+}
+
 ModuleRoute ModulePolicy::route(const std::filesystem::path& file, bool dosProgram) const {
   ModuleRoute result;
   if (isOwnDosFile(file)) {
@@ -54,7 +58,7 @@ ModuleRoute ModulePolicy::route(const std::filesystem::path& file, bool dosProgr
     }
     return result;
   }
-  if (!looksNative(file) || !isExecutableFile(file)) {
+  if (!isHostProgram(file)) {
     result.kind = ModuleRoute::Kind::NotAProgram;
   } else if (nativeModules_) {
     result.kind = ModuleRoute::Kind::Native;

@@ -8,6 +8,10 @@
 
 namespace tupix {
 
+// A program of this computer that execve could start: an ELF program or a "#!" script, with
+// execute permission.
+bool isHostProgram(const std::filesystem::path& file);
+
 // How a module program is started on a POSIX system. TUPIX.EXE is this program's own file in the
 // courseware: this program starts again instead, whatever the file holds. Any other DOS program
 // goes to the DOS emulator `dosbox` from the search path. An executable of this system (ELF, or

@@ -12,10 +12,11 @@ EM_ASYNC_JS(void, tupix_page_wait, (double milliseconds),
 EM_JS(void, tupix_page_wake, (), { Module.tupixPage.wake(); });
 EM_JS(void, tupix_page_ended,
       (const char* kind, int status, const char* module, int moduleLength, const char* route,
-       const char* report, int reportLength),
+       const char* report, int reportLength, const char* advice, int adviceLength),
       {
         Module.tupixPage.ended(UTF8ToString(kind), status, UTF8ToString(module, moduleLength),
-                               UTF8ToString(route), UTF8ToString(report, reportLength));
+                               UTF8ToString(route), UTF8ToString(report, reportLength),
+                               UTF8ToString(advice, adviceLength));
       });
 EM_JS(void, tupix_page_draw,
       (const void* pixels, int width, int height, int pitch, const int* rects, int count),
@@ -43,11 +44,12 @@ void wake() {
 }
 
 void ended(std::string_view kind, int status, std::string_view module, std::string_view route,
-           std::string_view report) {
+           std::string_view report, std::string_view advice) {
   std::string kindText(kind);
   std::string routeText(route);
   tupix_page_ended(kindText.c_str(), status, module.data(), static_cast<int>(module.size()),
-                   routeText.c_str(), report.data(), static_cast<int>(report.size()));
+                   routeText.c_str(), report.data(), static_cast<int>(report.size()), advice.data(),
+                   static_cast<int>(advice.size()));
 }
 
 void draw(const PixelBuffer& pixels, const OutputRect* rects, int count) {

@@ -37,9 +37,10 @@ void saveScreenshot(const Frame& shot);
 
 // The run is over: how (`kind`: "exit", "fatal", "handover", "idle"), its status, the module
 // the menu chose and how it is started (`route`: "program" for this program again, "dos" for a
-// DOS program, "host" for anything else), the fatal report.
+// DOS program, "host" for anything else), the fatal report, and the sentence that names the
+// file at fault (ProgramEnd::advice).
 void ended(std::string_view kind, int status, std::string_view module, std::string_view route,
-           std::string_view report);
+           std::string_view report, std::string_view advice);
 
 // The program attaches itself when it starts and detaches when its run is over; the page calls
 // the exported functions with `host` meanwhile.

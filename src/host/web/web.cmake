@@ -10,7 +10,7 @@ set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/src/host/web)
 add_executable(tupix_web ${web_dir}/dom_keys.cpp ${web_dir}/module_display.cpp ${web_dir}/module_frame.cpp
                          ${web_dir}/module_keys.cpp ${web_dir}/page_bridge.cpp
                          ${web_dir}/web_host.cpp ${web_dir}/web_main.cpp)
-target_link_libraries(tupix_web PRIVATE tupix_dos_files tupix_flow tupix_keys tupix_live
+target_link_libraries(tupix_web PRIVATE tupix_courseware tupix_dos_files tupix_flow tupix_keys tupix_live
                                         tupix_screen tupix_sound tupix_text)
 set_target_properties(tupix_web PROPERTIES OUTPUT_NAME tupix SUFFIX .js
                                            RUNTIME_OUTPUT_DIRECTORY ${TUPIX_WEB_OUTPUT})
@@ -20,7 +20,7 @@ target_compile_options(tupix_web PRIVATE -fexceptions)
 target_compile_options(tupix_flow PRIVATE -fexceptions)
 target_compile_options(tupix_services PRIVATE -fexceptions)
 target_compile_options(tupix_machine PRIVATE -fexceptions)
-foreach(library tupix_dos_files tupix_keys tupix_live tupix_screen tupix_sound tupix_text)
+foreach(library tupix_courseware tupix_dos_files tupix_keys tupix_live tupix_screen tupix_sound tupix_text)
   target_compile_options(${library} PRIVATE -fexceptions)
 endforeach()
 set(web_exports _tupix_page_constants _tupix_run _tupix_key_event _tupix_resized _tupix_audio_fill _tupix_toggle_mute

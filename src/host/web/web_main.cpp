@@ -9,6 +9,7 @@
 #include <string>
 
 #include "flow/run.h"
+#include "host/courseware/end_advice.h"
 #include "host/modules/dosbox/guard_program.h"
 #include "host/modules/dosbox/session_files.h"
 #include "host/web/dom_keys.h"
@@ -80,17 +81,25 @@ EMSCRIPTEN_KEEPALIVE const char* tupix_page_constants() {
 }
 
 // Runs the courseware in `folder` of the page's file system to its end, which the page is
-// told; returns the exit status. The page runs one at a time.
-EMSCRIPTEN_KEEPALIVE int tupix_run(const char* folder, int flags) {
+// told; returns the exit status. `name` is the folder as the user knows it (empty when the page
+// does not know it). The page runs one at a time.
+EMSCRIPTEN_KEEPALIVE int tupix_run(const char* folder, const char* name, int flags) {
   tupix::WebHost::Settings settings;
   settings.mute = (flags & kRunMuted) != 0;
   settings.reportEvents = (flags & kRunReportEvents) != 0;
   tupix::WebHost host(settings);
   tupix::Machine machine(host, folder);
   tupix::Courseware cw(machine);
+  tupix::AdviceContext context{folder, *name ? name : "the folder you chose",
+                               "the page's own demo courseware comes back when the page is "
+                               "loaded again",
+                               nullptr};
+  cw.platform.setAdviser(
+      [&context](const ProgramEnd& end) { return tupix::endAdvice(end, context); });
   ProgramEnd end = tupix::runCourseware(cw);
   std::string report = end.kind == ProgramEnd::Kind::Fatal ? end.report() : std::string();
-  tupix::page::ended(kindName(end.kind), end.status, end.moduleName, routeName(end.module), report);
+  tupix::page::ended(kindName(end.kind), end.status, end.moduleName, routeName(end.module), report,
+                     end.advice);
   return end.status;
 }
 

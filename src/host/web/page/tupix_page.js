@@ -18,6 +18,7 @@
   const status = document.getElementById('status');
   const endedBox = document.getElementById('ended');
   const endedText = document.getElementById('ended-text');
+  const endedAdvice = document.getElementById('ended-advice');
   const soundButton = document.getElementById('sound');
 
   // Timings for measurements: when the first picture was drawn, and from each key to the draw
@@ -38,6 +39,8 @@
   let muted = localStorage.getItem(kMutedKey) === '1';
   // The courseware's name for the files its modules change ("demo", or the folder's name).
   let coursewareName = 'demo';
+  // The chosen folder's name as the user knows it, for what the program says about it.
+  let folderShown = 'demo';
   // The DOS module under way: its session and its view (the program's scaler and key rules).
   const dos = { session: null, view: 0, name: '', keysDown: new Set(), audio: null };
 
@@ -143,13 +146,13 @@
 
     // Called from inside the run, which is still on the stack: a new run starts only once
     // this one has returned.
-    ended(kind, statusCode, module, route, report) {
+    ended(kind, statusCode, module, route, report, advice) {
       if (restartAfterStop) {
         restartAfterStop = false;
         run.then(start);
         return;
       }
-      if (test) test.ended = { kind, status: statusCode, module, route, report };
+      if (test) test.ended = { kind, status: statusCode, module, route, report, advice };
       // TUPIX.EXE is this program: it starts again, as the DOS courseware's menu program did.
       if (kind === 'handover' && route === 'program') {
         run.then(start);
@@ -168,12 +171,16 @@
       } else {
         text = 'The courseware has ended.';
       }
-      showEnd(text, kind === 'fatal' ? 'The program ended with an error.' : 'The program ended.');
+      showEnd(text, kind === 'fatal' ? 'The program ended with an error.' : 'The program ended.',
+              advice);
     },
   };
 
-  function showEnd(text, line) {
+  // What the page says at the end, under the picture; `advice` names the file at fault.
+  function showEnd(text, line, advice) {
     endedText.textContent = text;
+    endedAdvice.textContent = advice ? advice[0].toUpperCase() + advice.slice(1) + '.' : '';
+    endedAdvice.hidden = !advice;
     endedBox.hidden = false;
     say(line);
     document.getElementById('again').focus();
@@ -187,6 +194,14 @@
   }
 
   // ---- The canvas ----
+  function copyOfCanvas() {
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    copy.getContext('2d').drawImage(canvas, 0, 0);
+    return copy;
+  }
+
   function sizeCanvas() {
     let width, height;
     if (fixedSize) {
@@ -200,8 +215,18 @@
       height = Math.max(1, Math.round(box.height * devicePixelRatio));
     }
     if (canvas.width !== width || canvas.height !== height) {
+      // Once the run is over nobody draws again: the last screen (the program's own report)
+      // is kept, scaled into the new size.
+      const kept = !page.host && !dos.view ? copyOfCanvas() : null;
       canvas.width = width;
       canvas.height = height;
+      if (kept) {
+        const scale = Math.min(width / kept.width, height / kept.height);
+        const w = Math.round(kept.width * scale);
+        const h = Math.round(kept.height * scale);
+        context.imageSmoothingEnabled = false;
+        context.drawImage(kept, Math.floor((width - w) / 2), Math.floor((height - h) / 2), w, h);
+      }
     }
     if (page.host) Module._tupix_resized(page.host, width, height);
     if (dos.view) Module._tupix_module_resized(dos.view, width, height);
@@ -385,8 +410,8 @@
 
   // ---- The courseware: the demo built in, or the user's own folder ----
   async function useFiles(files, name) {
+    // A folder without files runs too: the program reports, and says what a folder holds.
     const chosen = files.filter((entry) => entry.file.size <= 16 * 1024 * 1024);
-    if (chosen.length === 0) return;
     if (dos.session) dos.session.stop();
     const target = '/courseware' + (++folderCount);
     Module.FS.mkdirTree(target);
@@ -396,6 +421,7 @@
     }
     folder = target;
     coursewareName = name || 'courseware';
+    folderShown = name;
     await Changes.applyTo(coursewareName, folder);
     say('Courseware loaded: ' + chosen.length + ' files.');
     if (running) {
@@ -813,7 +839,8 @@
                            : 'Your courseware.');
     canvas.focus();
     const flags = (muted ? constants.run.muted : 0) | (testMode ? constants.run.reportEvents : 0);
-    run = Module.ccall('tupix_run', 'number', ['string', 'number'], [folder, flags], { async: true })
+    run = Module.ccall('tupix_run', 'number', ['string', 'string', 'number'],
+                       [folder, folderShown, flags], { async: true })
         .then(() => { running = false; }, (error) => {
           running = false;
           say('The program failed: ' + error);
