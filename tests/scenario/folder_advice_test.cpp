@@ -259,9 +259,11 @@ TEST(FolderCheck, TheScriptsFindingsAndAFolderWithoutCourseware) {
   std::vector<std::string> lines = linesOf(result.output);
   ASSERT_GE(lines.size(), 2u) << result.output;
   EXPECT_EQ(lines[0],
-            "DATA       damaged: the program stops while loading it; 1 finding of "
+            "DATA       damaged: the program stops while loading it; 2 findings of "
             "tupix-script");
-  EXPECT_NE(lines[1].find("\"Input past end\""), std::string::npos) << lines[1];
+  // The script's line ends first, then why loading stops.
+  EXPECT_NE(lines[1].find("end with a line feed alone"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("\"Input past end\""), std::string::npos) << lines[2];
   EXPECT_EQ(lines.back(), "15 files: 3 missing, 1 damaged");
 
   result = runProgram(empty.path(), {"--check", "nothing"});

@@ -30,7 +30,7 @@ const char* const kUsage =
     "  --wav=FILE       with --video=none: write the speaker's sound as a WAV file\n"
     "  --idle-limit=TICKS  with --video=none: end after TICKS ticks of waiting, or of running\n"
     "                   without looking at the keyboard, with no keys left (default 20000)\n"
-    "  --check [FOLDER] check every file of the courseware in FOLDER (default: the current\n"
+    "  --check [FOLDER]  check every file of the courseware in FOLDER (default: the current\n"
     "                   directory) and list each: present, missing or damaged and why\n"
     "  -h, --help       show this help and exit\n"
     "  -V, --version    show the version and exit\n"
