@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "flow/run.h"
+#include "host/cli/courseware_folder.h"
 #include "host/cli/fatal_echo.h"
 #include "host/cli/options.h"
 #include "host/cli/restart_arguments.h"
@@ -56,11 +57,15 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (!enterCoursewareFolder(*options, error)) return refuse(error);
+
   Recorder recorder;
-  if (options->tracePath && !recorder.openTrace(*options->tracePath, error)) return refuse(error);
-  if (options->dumpFolder && !recorder.setDumpFolder(*options->dumpFolder, error))
+  if ((options->tracePath && !recorder.openTrace(*options->tracePath, error)) ||
+      (options->dumpFolder && !recorder.setDumpFolder(*options->dumpFolder, error)) ||
+      (options->wavPath && !recorder.openSound(*options->wavPath, error))) {
+    recorder.abandon();  // a refused run leaves no empty trace behind
     return refuse(error);
-  if (options->wavPath && !recorder.openSound(*options->wavPath, error)) return refuse(error);
+  }
 
   // Module programs, and the DOS emulator for DOS ones, come from the search path.
   const char* searchPath = std::getenv("PATH");
@@ -106,7 +111,7 @@ int main(int argc, char** argv) {
   signals.release();  // the next program starts with the signal mask this program was given
   std::string failure = end.module.kind == ModuleRoute::Kind::ThisProgram
                             ? restartThisProgram(restartArguments(*options))
-                            : startModule(end, arguments);
+                            : startModule(end, argumentsInFolder(arguments, *options));
   std::fprintf(stderr, "tupix: %s\n", failure.c_str());
   return leave(1);
 }

@@ -10,8 +10,9 @@ namespace tupix {
 const char* const kUsage =
     "usage: tupix [--video=window|none] [--scale=N] [--fullscreen] [--mute] [--native-modules]\n"
     "             [--keys=LIST] [--trace=FILE] [--dump=DIR] [--wav=FILE] [--idle-limit=TICKS]\n"
-    "             [-h|--help] [-V|--version]\n"
-    "Runs the courseware in the current directory (DATA, the picture files, the modules).\n"
+    "             [-h|--help] [-V|--version] [FOLDER]\n"
+    "Runs the courseware in FOLDER (DATA, the picture files, the modules), or in the current\n"
+    "directory, as if started there; FILE and DIR are relative to where tupix is started.\n"
     "A value follows its option after \"=\" or as the next argument; \"--\" ends the options.\n"
     "  --video=window   a window with sound on the real clock (the default)\n"
     "  --video=none     no window: a virtual clock, keys only from --keys\n"
@@ -30,8 +31,9 @@ const char* const kUsage =
     "                   without looking at the keyboard, with no keys left (default 20000)\n"
     "  -h, --help       show this help and exit\n"
     "  -V, --version    show the version and exit\n"
-    "Exit status: 0, or 4 when an output could not be written; 2 for a refused command line;\n"
-    "after a fatal error its number. See tupix(1) for the keys of the window and the rest.\n";
+    "Exit status: 0, or 4 when an output could not be written to the end; 2 for a refused\n"
+    "command line, a folder or an output that cannot be used; after a fatal error its number.\n"
+    "See tupix(1) for the keys of the window and the rest.\n";
 
 namespace {
 
@@ -82,9 +84,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
       return std::nullopt;
     };
     switch (item.kind) {
-      case CommandLineItem::Kind::Operand:  // the program takes no file names
+      case CommandLineItem::Kind::Operand:
+        if (options.folder) return refuse("one courseware folder at most (see tupix --help)");
+        options.folder = item.value;
+        options.folderArgument = item.argument;
+        continue;
       case CommandLineItem::Kind::Unknown:
-        return refuse("unknown option");
+        return refuse("unknown option (tupix --help lists the options)");
       case CommandLineItem::Kind::MissingValue:
         return refuse("needs a value (" + escaped(item.written) + "=...)");
       case CommandLineItem::Kind::NoValueTaken:

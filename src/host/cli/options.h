@@ -17,6 +17,9 @@ struct Options {
   bool fullscreen = false;
   bool mute = false;
   bool nativeModules = false;  // modules that are programs of this computer may run
+  // The courseware's folder, when not the current directory, and its place among the arguments.
+  std::optional<std::string> folder;
+  std::size_t folderArgument = 0;
   std::vector<KeyToken> keys;
   std::optional<std::string> tracePath;
   std::optional<std::string> dumpFolder;
