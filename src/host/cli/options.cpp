@@ -19,7 +19,7 @@ const char* const kUsage =
     "  --scale=N        window size as a multiple of the 4:3 picture\n"
     "  --fullscreen     start in full screen (Alt+Enter toggles)\n"
     "  --mute           no sound; timing unchanged\n"
-    "  --native-modules run modules that are programs of this computer (ELF, #! scripts)\n"
+    "  --native-modules  run modules that are programs of this computer (ELF, #! scripts)\n"
     "                   found in the courseware folder; they run with your rights\n"
     "  --keys=LIST      keys to type: esc enter space tab backspace f1..f10 up down left right\n"
     "                   home end pgup pgdn ins del ctrl-break ctrl-a..ctrl-z or one character;\n"
