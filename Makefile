@@ -1,6 +1,9 @@
 # The two commands a newcomer needs: `make run` and `make test`. Both install what is missing
 # (Debian packages), configure and build first.
 
+# Sub-makes (the CMake build's) need not tell every directory they enter.
+MAKEFLAGS += --no-print-directory
+
 BUILD ?= build
 BUILD_ASAN ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -62,16 +65,29 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# What running needs: the program and the demo courseware, with nothing of the tests, the
+# benchmarks, the fuzz replays or the page (`make test` and `make web` build those).
+RUN_TARGETS := tupix demo
+# Headless: the introduction's pages, then the menu and Exit.
+RUN_HEADLESS_KEYS := + + + + + + esc space space space enter
+
 # Runs the demo courseware in a window. Where no window can be opened (tupix refuses with
-# status 2), it pages through the demo headless instead and leaves a dump of every screen.
-run: build
+# status 2), it pages through the demo headless instead, leaves a dump of every screen and says
+# how the run ended.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 	@cd $(BUILD)/demo && ../tupix; status=$$?; \
 	  if [ $$status -ne 2 ]; then exit $$status; fi; \
 	  echo "No window: paging through the demo headless instead."; \
 	  rm -rf ../run && mkdir -p ../run && \
-	  ../tupix --video=none --keys="+ + + + + + +" --dump=../run/dumps --trace=../run/trace.txt; \
-	  echo "exit status $$?; $$(ls ../run/dumps | grep -c png) screens dumped to $(BUILD)/run/dumps"; \
-	  tail -n 3 ../run/trace.txt
+	  ../tupix --video=none --keys="$(RUN_HEADLESS_KEYS)" --dump=../run/dumps --trace=../run/trace.txt; \
+	  status=$$?; screens=$$(ls ../run/dumps | grep -c 'png$$'); \
+	  if [ $$status -eq 0 ]; then \
+	    echo "The demo ran to its end: its $$screens screens, from the first page through the menu to Exit, are in $(BUILD)/run/dumps."; \
+	  else \
+	    echo "The demo stopped with exit status $$status after $$screens screens (in $(BUILD)/run/dumps); $(BUILD)/run/trace.txt tells what happened."; \
+	  fi; \
+	  exit $$status
 
 test: test-deps
 	@$(MAKE) --no-print-directory build

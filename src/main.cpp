@@ -9,6 +9,7 @@
 
 #include "flow/run.h"
 #include "folder_check.h"
+#include "host/cli/courseware_folder.h"
 #include "host/cli/fatal_echo.h"
 #include "host/cli/options.h"
 #include "host/cli/restart_arguments.h"
@@ -34,7 +35,7 @@ int refuse(const std::string& why) {
 
 // --check: every file of the courseware folder, one a line.
 int checkFolder(const tupix::Options& options) {
-  std::filesystem::path folder = options.checkFolder.value_or(".");
+  std::filesystem::path folder = options.folder.value_or(".");
   std::error_code problem;
   if (!std::filesystem::is_directory(folder, problem))
     return refuse("--check: " + tupix::escaped(folder.string()) + ": " +
@@ -71,11 +72,15 @@ int main(int argc, char** argv) {
   }
   if (options->check) return checkFolder(*options);
 
+  if (!enterCoursewareFolder(*options, error)) return refuse(error);
+
   Recorder recorder;
-  if (options->tracePath && !recorder.openTrace(*options->tracePath, error)) return refuse(error);
-  if (options->dumpFolder && !recorder.setDumpFolder(*options->dumpFolder, error))
+  if ((options->tracePath && !recorder.openTrace(*options->tracePath, error)) ||
+      (options->dumpFolder && !recorder.setDumpFolder(*options->dumpFolder, error)) ||
+      (options->wavPath && !recorder.openSound(*options->wavPath, error))) {
+    recorder.abandon();  // a refused run leaves no empty trace behind
     return refuse(error);
-  if (options->wavPath && !recorder.openSound(*options->wavPath, error)) return refuse(error);
+  }
 
   // Module programs, and the DOS emulator for DOS ones, come from the search path.
   const char* searchPath = std::getenv("PATH");
@@ -123,7 +128,7 @@ int main(int argc, char** argv) {
   signals.release();  // the next program starts with the signal mask this program was given
   std::string failure = end.module.kind == ModuleRoute::Kind::ThisProgram
                             ? restartThisProgram(restartArguments(*options))
-                            : startModule(end, arguments);
+                            : startModule(end, argumentsInFolder(arguments, *options));
   std::fprintf(stderr, "tupix: %s\n", failure.c_str());
   return leave(1);
 }

@@ -64,5 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::require(options->scale >= 0 && options->scale <= 16, "the scale is 0 (fit) or 1-16");
   if (options->video == Options::Video::Window)
     fuzz::require(!options->wavPath, "--wav only with --video=none");
+  // A restart or a module is given the folder in its place, written absolute.
+  if (options->folder)
+    fuzz::require(options->folderArgument < arguments.size() &&
+                      arguments[options->folderArgument] == *options->folder,
+                  "the folder's place is the argument it came from");
   return 0;
 }

@@ -59,7 +59,8 @@ target_include_directories(tupix_signals PUBLIC src)
 target_link_libraries(tupix_signals PUBLIC Threads::Threads)
 
 # The command line of the program and the tools, and what goes to standard error at the end.
-add_library(tupix_cli STATIC src/host/cli/command_line.cpp src/host/cli/fatal_echo.cpp
+add_library(tupix_cli STATIC src/host/cli/command_line.cpp src/host/cli/courseware_folder.cpp
+                             src/host/cli/fatal_echo.cpp
                              src/host/cli/options.cpp src/host/cli/restart_arguments.cpp)
 target_link_libraries(tupix_cli PUBLIC tupix_courseware tupix_keys tupix_modules)
 

@@ -146,6 +146,48 @@ class Package(unittest.TestCase):
             self.assertEqual(f.read(), g.read())
         self.assertFalse(os.access(stale, os.X_OK))
 
+    def test_the_launcher_brings_the_copy_up_to_an_upgrade_and_keeps_the_users_changes(self):
+        # A root of its own, upgraded in place as a package upgrade would.
+        root = os.path.join(self.scratch, "upgraded")
+        shutil.copytree(self.root, root, symlinks=True)
+        demo = os.path.join(root, "usr/share/tupix/demo")
+        launcher = os.path.join(root, "usr/bin/tupix-demo")
+        env = dict(self.env, XDG_DATA_HOME=os.path.join(self.scratch, "upgrade-data"))
+        copy = os.path.join(env["XDG_DATA_HOME"], "tupix/demo")
+
+        def contents(folder, name):
+            with open(os.path.join(folder, name), "rb") as f:
+                return f.read()
+
+        def put(folder, name, data):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+
+        def run_demo():
+            result = run([launcher, "--video=none", "--keys", MENU_AND_EXIT], env=env,
+                         cwd=self.scratch)
+            self.assertEqual(result.returncode, 0, result.stderr)
+
+        put(demo, "OLD.TXT", b"a file the next version leaves out\n")
+        run_demo()
+        self.assertEqual(contents(copy, "OLD.TXT"), contents(demo, "OLD.TXT"))
+        put(copy, "B2.DAT", contents(demo, "B5.DAT"))  # the user's own frame
+
+        # The upgrade: new frames 2 and 3, and no OLD.TXT.
+        put(demo, "B2.DAT", contents(demo, "B6.DAT"))
+        put(demo, "B3.DAT", contents(demo, "B4.DAT"))
+        os.remove(os.path.join(demo, "OLD.TXT"))
+        run_demo()
+        self.assertEqual(contents(copy, "B3.DAT"), contents(demo, "B4.DAT"))
+        self.assertEqual(contents(copy, "B2.DAT"), contents(demo, "B5.DAT"))
+        self.assertFalse(os.path.exists(os.path.join(copy, "OLD.TXT")))
+        self.assertTrue(os.access(os.path.join(copy, "TUPIX.EXE"), os.X_OK))
+        # Kept as the user's until the user takes the installed one back.
+        run_demo()
+        self.assertEqual(contents(copy, "B2.DAT"), contents(demo, "B5.DAT"))
+        self.assertEqual([name for name in os.listdir(copy) if name.endswith(".tmp")
+                          or re.search(r"\.\d+$", name)], [])
+
     def test_the_manual_pages_render_without_warnings_and_agree_with_help(self):
         for program in TOOLS:
             page = self.installed(f"share/man/man1/{program}.1.gz")
@@ -190,6 +232,16 @@ class Package(unittest.TestCase):
         self.assertTrue(os.access(self.installed("bin", fields["Exec"].split()[0]), os.X_OK))
         self.assertTrue(os.path.isfile(
             self.installed("share/icons/hicolor/48x48/apps", fields["Icon"] + ".png")))
+        # "Open with" in a file manager gives it a folder, which runs instead of the demo: an
+        # empty one has no script ("File not found", 53).
+        self.assertIn("inode/directory", fields["MimeType"].split(";"))
+        self.assertEqual(fields["Exec"].split()[1:], ["%f"])
+        folder = os.path.join(self.scratch, "empty courseware")
+        os.makedirs(folder)
+        command = [self.installed("bin", fields["Exec"].split()[0]), "--video=none", folder]
+        result = run(command, env=self.env, cwd=self.scratch)
+        self.assertEqual(result.returncode, 53, result.stderr)
+        self.assertIn("File not found", result.stderr)
 
 
 if __name__ == "__main__":

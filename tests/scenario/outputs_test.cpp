@@ -1,6 +1,7 @@
-// Outputs that cannot be written (a full device, a full disk, a dump that cannot be made) and a
-// run ended from outside: the run goes on without the output, says so once, exits with status
-// 4, and leaves no half-written file.
+// Outputs that cannot be written and a run ended from outside. One that cannot be made at the
+// start is refused before the run; one that fails during the run (a full device, a full disk, a
+// dump that cannot be made) is told once, the run goes on without it and exits with status 4,
+// and no half-written file is left.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -120,18 +121,42 @@ TEST(Outputs, DumpsStopAtTheFirstThatCannotBeWritten) {
   EXPECT_EQ(trace.back(), "0 exit 0");
 }
 
-TEST(Outputs, AReadOnlyDumpFolderIsToldOnce) {
+TEST(Outputs, AReadOnlyDumpFolderIsRefusedBeforeTheRun) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder all the same";
   TempDir dir;
   writeCourseware(dir);
   fs::create_directory(dir.path() / "out");
   fs::permissions(dir.path() / "out", fs::perms::owner_read | fs::perms::owner_exec);
   harness::ProcessResult result =
-      runProgram(dir.path(), {"--video=none", kMenuAndExit, "--dump=out"});
+      runProgram(dir.path(), {"--video=none", kMenuAndExit, "--dump=out", "--trace=t.txt"});
   fs::permissions(dir.path() / "out", fs::perms::owner_all);
-  EXPECT_EQ(result.status, 4);
-  EXPECT_EQ(result.errors, "tupix: cannot write out/0001.png: Permission denied\n");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.errors, "tupix: cannot use out for dumps: Permission denied\n");
   EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+  EXPECT_FALSE(fs::exists(dir.path() / "t.txt"));
+}
+
+// Known before a long run, not after it: status 2, one line, nothing run and nothing left.
+TEST(Outputs, AnOutputThatCannotBeMadeIsRefusedBeforeTheRun) {
+  struct Case {
+    std::string option, error;
+  };
+  // /proc is a folder where nobody, root included, can make a file.
+  for (const Case& c :
+       {Case{"--trace=missing/t.txt", "cannot write missing/t.txt: No such file or directory"},
+        Case{"--wav=missing/a.wav", "cannot write missing/a.wav: No such file or directory"},
+        Case{"--dump=/proc", "cannot use /proc for dumps: "},
+        Case{"--dump=/proc/tupix-dumps", "cannot use /proc/tupix-dumps for dumps: "}}) {
+    TempDir dir;
+    writeCourseware(dir);
+    harness::ProcessResult result =
+        runProgram(dir.path(), {"--video=none", kMenuAndExit, "--trace=t.txt", c.option});
+    EXPECT_EQ(result.status, 2) << c.option;
+    EXPECT_EQ(result.errors.rfind("tupix: " + c.error, 0), 0u) << result.errors;
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+    EXPECT_FALSE(fs::exists(dir.path() / "t.txt")) << c.option;
+    EXPECT_TRUE(leftovers(dir.path()).empty()) << c.option;
+  }
 }
 
 TEST(Outputs, AFullDiskLeavesCompleteFilesOrNone) {

@@ -307,7 +307,8 @@ TEST(Program, RefusesABadCommandLine) {
                                          {{"--wav=x.wav"}, "--wav"},
                                          {{"--mute=yes"}, "--mute"},
                                          {{"--trace"}, "--trace"},
-                                         {{"stray"}, "stray"}}) {
+                                         {{"stray"}, "stray"},
+                                         {{"chemistry", "physics"}, "physics"}}) {
     TempDir dir;
     harness::ProcessResult result = runProgram(dir.path(), c.arguments);
     EXPECT_EQ(result.status, 2) << c.named;

@@ -73,7 +73,9 @@ std::vector<CommandLineItem> readCommandLine(const std::vector<std::string>& arg
       return index >= 0 && (!isLong || written == std::string("--") + options[index].name);
     };
     if (code == 1) {
-      items.push_back({CommandLineItem::Kind::Operand, -1, upToEquals(optarg), optarg});
+      // In order ("-"), an operand is the argument just read.
+      items.push_back({CommandLineItem::Kind::Operand, -1, upToEquals(optarg), optarg,
+                       static_cast<std::size_t>(optind - 2)});
     } else if (code == '?' || code == ':') {
       const int index = optopt == 0 ? -1 : indexOfCode(options, optopt);
       const CommandLineItem::Kind kind = !named(index) ? CommandLineItem::Kind::Unknown
@@ -89,7 +91,8 @@ std::vector<CommandLineItem> readCommandLine(const std::vector<std::string>& arg
     }
   }
   for (int i = optind; i < argc; ++i)
-    items.push_back({CommandLineItem::Kind::Operand, -1, upToEquals(argv[i]), argv[i]});
+    items.push_back({CommandLineItem::Kind::Operand, -1, upToEquals(argv[i]), argv[i],
+                     static_cast<std::size_t>(i - 1)});
   return items;
 }
 

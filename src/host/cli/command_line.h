@@ -27,7 +27,8 @@ struct CommandLineItem {
   Kind kind;
   int option = -1;
   std::string written;
-  std::string value;  // the option's value, or the operand
+  std::string value;         // the option's value, or the operand
+  std::size_t argument = 0;  // an operand's place among the arguments
 };
 
 // Reads a command line (without the program's name) as GNU programs do, with getopt_long.

@@ -1,6 +1,5 @@
 #include "host/cli/options.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "host/cli/command_line.h"
@@ -11,9 +10,10 @@ namespace tupix {
 const char* const kUsage =
     "usage: tupix [--video=window|none] [--scale=N] [--fullscreen] [--mute] [--native-modules]\n"
     "             [--keys=LIST] [--trace=FILE] [--dump=DIR] [--wav=FILE] [--idle-limit=TICKS]\n"
-    "             [-h|--help] [-V|--version]\n"
+    "             [-h|--help] [-V|--version] [FOLDER]\n"
     "       tupix --check [--native-modules] [FOLDER]\n"
-    "Runs the courseware in the current directory (DATA, the picture files, the modules).\n"
+    "Runs the courseware in FOLDER (DATA, the picture files, the modules), or in the current\n"
+    "directory, as if started there; FILE and DIR are relative to where tupix is started.\n"
     "A value follows its option after \"=\" or as the next argument; \"--\" ends the options.\n"
     "  --video=window   a window with sound on the real clock (the default)\n"
     "  --video=none     no window: a virtual clock, keys only from --keys\n"
@@ -34,8 +34,9 @@ const char* const kUsage =
     "                   directory) and list each: present, missing or damaged and why\n"
     "  -h, --help       show this help and exit\n"
     "  -V, --version    show the version and exit\n"
-    "Exit status: 0, or 4 when an output could not be written; 2 for a refused command line;\n"
-    "after a fatal error its number; with --check, 0 when the courseware would run, else 1.\n"
+    "Exit status: 0, or 4 when an output could not be written to the end; 2 for a refused\n"
+    "command line, a folder or an output that cannot be used; after a fatal error its number;\n"
+    "with --check, 0 when the courseware would run, else 1.\n"
     "See tupix(1) for the keys of the window and the rest.\n";
 
 namespace {
@@ -83,10 +84,6 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
   Options options;
   bool idleLimitGiven = false;
   const std::vector<CommandLineItem> items = readCommandLine(arguments, kNames);
-  // FOLDER, with --check wherever that is given.
-  const bool checking = std::any_of(items.begin(), items.end(), [](const CommandLineItem& item) {
-    return item.kind == CommandLineItem::Kind::Option && item.option == Check;
-  });
   for (const CommandLineItem& item : items) {
     const std::string_view value = item.value;
     auto refuse = [&](std::string_view why) {
@@ -94,14 +91,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
       return std::nullopt;
     };
     switch (item.kind) {
-      case CommandLineItem::Kind::Operand:  // the program takes no file names but FOLDER
-        if (checking && !options.checkFolder) {
-          options.checkFolder = item.value;
-          continue;
-        }
-        return refuse("unknown option");
+      case CommandLineItem::Kind::Operand:
+        if (options.folder) return refuse("one courseware folder at most (see tupix --help)");
+        options.folder = item.value;
+        options.folderArgument = item.argument;
+        continue;
       case CommandLineItem::Kind::Unknown:
-        return refuse("unknown option");
+        return refuse("unknown option (tupix --help lists the options)");
       case CommandLineItem::Kind::MissingValue:
         return refuse("needs a value (" + escaped(item.written) + "=...)");
       case CommandLineItem::Kind::NoValueTaken:

@@ -17,6 +17,9 @@ struct Options {
   bool fullscreen = false;
   bool mute = false;
   bool nativeModules = false;  // modules that are programs of this computer may run
+  // The courseware's folder, when not the current directory, and its place among the arguments.
+  std::optional<std::string> folder;
+  std::size_t folderArgument = 0;
   std::vector<KeyToken> keys;
   std::optional<std::string> tracePath;
   std::optional<std::string> dumpFolder;
@@ -24,9 +27,8 @@ struct Options {
   Tick idleLimit = 20000;
   bool help = false;
   bool version = false;
-  // --check [FOLDER]: check the courseware folder instead of running it.
+  // --check [FOLDER]: check the courseware folder (`folder`) instead of running it.
   bool check = false;
-  std::optional<std::string> checkFolder;
 };
 
 // Reads the command line. On a refused option, returns nullopt with a one-line reason that

@@ -13,6 +13,11 @@ std::vector<std::string> restartArguments(const Options& options) {
   if (options.nativeModules) arguments.push_back("--native-modules");
   if (options.idleLimit != defaults.idleLimit)
     arguments.push_back("--idle-limit=" + std::to_string(options.idleLimit));
+  // The folder as the run entered it, absolute: the next run starts there too.
+  if (options.folder) {
+    arguments.push_back("--");
+    arguments.push_back(*options.folder);
+  }
   return arguments;
 }
 

@@ -1,9 +1,14 @@
 #include "host/record/recorder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <system_error>
 
 #include "host/record/dump.h"
 #include "host/record/png.h"
@@ -12,6 +17,21 @@
 #include "machine/trace_event.h"
 
 namespace tupix {
+
+namespace {
+
+// Whether a file can be made in `folder`: a file of our own made and removed again. 0, or why not.
+int probeWriting(const std::filesystem::path& folder) {
+  const std::filesystem::path probe =
+      folder / (".tupix-dumps." + std::to_string(::getpid()) + ".tmp");
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return errno == EEXIST ? 0 : errno;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return 0;
+}
+
+}  // namespace
 
 Recorder::Recorder(Warn warn) : warn_(std::move(warn)) {
   if (!warn_)
@@ -36,6 +56,10 @@ bool Recorder::openTrace(const std::filesystem::path& path, std::string& error) 
 bool Recorder::setDumpFolder(const std::filesystem::path& folder, std::string& error) {
   std::error_code problem;
   std::filesystem::create_directories(folder, problem);
+  // Told now rather than at the first dump, which may come long into the run.
+  if (!problem && std::filesystem::is_directory(folder))
+    if (int denied = probeWriting(folder))
+      problem = std::error_code(denied, std::generic_category());
   if (problem || !std::filesystem::is_directory(folder)) {
     error = "cannot use " + escaped(folder.string()) +
             " for dumps: " + (problem ? problem.message() : std::string("not a directory"));
@@ -125,6 +149,11 @@ void Recorder::close() {
   std::string error;
   if (trace_.isOpen() && !trace_.commit(error)) report(error);
   if (wav_.isOpen() && !wav_.close(error)) report(error);
+}
+
+void Recorder::abandon() {
+  trace_.abandon();
+  wav_.abandon();
 }
 
 }  // namespace tupix

@@ -41,6 +41,8 @@ class Recorder {
   void endSound(Tick end);
   // Completes every output.
   void close();
+  // Drops every output unfinished, leaving nothing at their paths: a run that never started.
+  void abandon();
 
   // An output asked for could not be written completely.
   bool failed() const { return failed_; }

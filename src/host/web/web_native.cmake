@@ -5,12 +5,35 @@ set(TUPIX_WEB_BUILD ${CMAKE_BINARY_DIR}/web-build)
 set(TUPIX_WEB_DIR ${CMAKE_BINARY_DIR}/web)
 # Debian's Emscripten runs its linker on Node, which must be told where Debian keeps modules.
 set(web_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
-add_custom_target(web ALL
-  COMMAND ${web_env} ${TUPIX_EMCMAKE} ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} -B ${TUPIX_WEB_BUILD}
+# Under make, the page's build is a sub-make of this one: it shares its jobs (-j), and make says
+# nothing when nothing changed.
+if(CMAKE_GENERATOR STREQUAL "Unix Makefiles")
+  set(web_generator -G "Unix Makefiles")
+  set(web_build $(MAKE) -C ${TUPIX_WEB_BUILD} --no-print-directory)
+else()
+  set(web_generator)
+  set(web_build ${CMAKE_COMMAND} --build ${TUPIX_WEB_BUILD})
+endif()
+# Configured once, or again when what it is configured with changes here: from then on the
+# Emscripten build checks its own CMake files, as every CMake build does. The stamp is made only
+# by a configure that succeeded. Quiet: no "Built target" line for each library of the page.
+set(web_configured ${TUPIX_WEB_BUILD}/configured.stamp)
+add_custom_command(OUTPUT ${web_configured}
+  COMMAND ${web_env} ${TUPIX_EMCMAKE} ${CMAKE_COMMAND} ${web_generator} -S ${CMAKE_SOURCE_DIR}
+          -B ${TUPIX_WEB_BUILD}
           -DCMAKE_BUILD_TYPE=Release -DTUPIX_WEB_DEMO=${TUPIX_DEMO_DIR}
-          -DTUPIX_WEB_OUTPUT=${TUPIX_WEB_DIR} --log-level=WARNING
-  COMMAND ${web_env} ${CMAKE_COMMAND} --build ${TUPIX_WEB_BUILD}
-  COMMENT "Building the page for web browsers in ${TUPIX_WEB_DIR}"
+          -DTUPIX_WEB_OUTPUT=${TUPIX_WEB_DIR} -DCMAKE_TARGET_MESSAGES=OFF --log-level=WARNING
+  COMMAND ${CMAKE_COMMAND} -E touch ${web_configured}
+  DEPENDS ${CMAKE_CURRENT_LIST_FILE}
+  COMMENT "Configuring the page for web browsers in ${TUPIX_WEB_BUILD}"
   VERBATIM)
-add_dependencies(web demo)
+# The demo's atom as the page's icon.
+add_custom_command(OUTPUT ${TUPIX_WEB_DIR}/favicon.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${TUPIX_ICON_DIR}/32x32/tupix.png ${TUPIX_WEB_DIR}/favicon.png
+  DEPENDS ${TUPIX_ICON_DIR}/32x32/tupix.png icon)
+add_custom_target(web ALL
+  COMMAND ${web_env} ${web_build}
+  DEPENDS ${web_configured} ${TUPIX_WEB_DIR}/favicon.png
+  VERBATIM)
+add_dependencies(web demo icon)
 include(${CMAKE_CURRENT_SOURCE_DIR}/src/host/web/dos/dos.cmake)

@@ -40,23 +40,25 @@ TEST(GnuCommandLine, RefusalsOfTheNewFormsNameWhatWasWritten) {
     std::vector<std::string> arguments;
     std::string error;
   };
+  const std::string unknown = ": unknown option (tupix --help lists the options)";
+  const std::string second = ": one courseware folder at most (see tupix --help)";
   const Case cases[] = {
       // Long names are written whole: a shortened one would change meaning as options come.
-      {{"--vid=none"}, "--vid: unknown option"},
-      {{"--mu"}, "--mu: unknown option"},
-      {{"--v"}, "--v: unknown option"},
-      {{"--mu=1"}, "--mu: unknown option"},
-      {{"--video=none", "--ke"}, "--ke: unknown option"},
-      {{"-x"}, "-x: unknown option"},
-      {{"-hx"}, "-x: unknown option"},
-      {{"-h=1"}, "-=: unknown option"},
+      {{"--vid=none"}, "--vid" + unknown},
+      {{"--mu"}, "--mu" + unknown},
+      {{"--v"}, "--v" + unknown},
+      {{"--mu=1"}, "--mu" + unknown},
+      {{"--video=none", "--ke"}, "--ke" + unknown},
+      {{"-x"}, "-x" + unknown},
+      {{"-hx"}, "-x" + unknown},
+      {{"-h=1"}, "-=" + unknown},
       {{"--video=none", "--keys"}, "--keys: needs a value (--keys=...)"},
       {{"--video", "--mute"}, "--video: must be window or none"},
-      // After "--" nothing is an option, and the program takes no file names.
-      {{"--", "--mute"}, "--mute: unknown option"},
-      {{"--mute", "--", "DATA"}, "DATA: unknown option"},
+      // One argument that is no option is the folder; after "--" every argument is one.
+      {{"chemistry", "physics"}, "physics" + second},
+      {{"--", "chemistry", "--mute"}, "--mute" + second},
       // The first refusal is told, in the order given.
-      {{"DATA", "--bogus"}, "DATA: unknown option"},
+      {{"chemistry", "--bogus", "physics"}, "--bogus" + unknown},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -74,15 +76,16 @@ TEST(GnuCommandLine, ItemsComeInTheirOrderWithTheirKinds) {
     Kind kind;
     int option;
     std::string written, value;
+    std::size_t argument = 0;  // an operand's place
   };
   const Expected expected[] = {
-      {Kind::Operand, -1, "a", "a"},
+      {Kind::Operand, -1, "a", "a", 0},
       {Kind::Option, 0, "-f", "x"},
       {Kind::NoValueTaken, 1, "--quiet", ""},
       {Kind::Option, 0, "--file", "y"},
       {Kind::Option, 0, "-f", "b=c"},
-      {Kind::Operand, -1, "-f", "-f"},
-      {Kind::Operand, -1, "--quiet", "--quiet"},
+      {Kind::Operand, -1, "-f", "-f", 8},
+      {Kind::Operand, -1, "--quiet", "--quiet", 9},
   };
   ASSERT_EQ(items.size(), std::size(expected));
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -90,6 +93,9 @@ TEST(GnuCommandLine, ItemsComeInTheirOrderWithTheirKinds) {
     EXPECT_EQ(items[i].option, expected[i].option) << i;
     EXPECT_EQ(items[i].written, expected[i].written) << i;
     EXPECT_EQ(items[i].value, expected[i].value) << i;
+    if (items[i].kind == Kind::Operand) {
+      EXPECT_EQ(items[i].argument, expected[i].argument) << i;
+    }
   }
   // A letter that takes a value, given none at the end.
   items = readCommandLine({"-f"}, kNames);

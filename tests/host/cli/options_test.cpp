@@ -52,7 +52,7 @@ TEST(Options, RefusalsNameTheOption) {
   const Case cases[] = {
       {{"--colour"}, "--colour"},
       {{"-v"}, "-v"},
-      {{"DATA"}, "DATA"},
+      {{"DATA", "DATA2"}, "DATA2"},
       {{"--video=sdl"}, "--video"},
       {{"--video"}, "--video"},
       {{"--video="}, "--video"},
@@ -99,9 +99,28 @@ TEST(Options, AnIdleLimitBeyondWhatIsCountedIsRefused) {
 TEST(Options, BadNamesAreQuotedEscaped) {
   std::string error;
   EXPECT_FALSE(parseOptions({"--\x1b[31m=red"}, error));
-  EXPECT_EQ(error, "--\\x1B[31m: unknown option");
-  EXPECT_FALSE(parseOptions({"\xff"}, error));
-  EXPECT_EQ(error, "\\xFF: unknown option");
+  EXPECT_EQ(error, "--\\x1B[31m: unknown option (tupix --help lists the options)");
+  EXPECT_FALSE(parseOptions({"chemistry", "\xff"}, error));
+  EXPECT_EQ(error, "\\xFF: one courseware folder at most (see tupix --help)");
+}
+
+TEST(Options, TheArgumentThatIsNoOptionIsTheFolderWhereverItStands) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string folder;
+    std::size_t place;
+  };
+  for (const Case& c :
+       {Case{{"--video", "none", "~/chemistry", "--mute"}, "~/chemistry", 2},
+        Case{{"--mute", "--", "--keys"}, "--keys", 2}, Case{{"a=b", "--scale=2"}, "a=b", 0}}) {
+    std::string error;
+    std::optional<Options> options = parseOptions(c.arguments, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->folder, c.folder);
+    EXPECT_EQ(options->folderArgument, c.place) << c.folder;
+  }
+  std::string error;
+  EXPECT_FALSE(parseOptions({"--mute"}, error)->folder);
 }
 
 TEST(Options, VirtualClockOptionsInEitherOrder) {
