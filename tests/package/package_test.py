@@ -181,7 +181,7 @@ class Package(unittest.TestCase):
         self.assertEqual(contents(copy, "B3.DAT"), contents(demo, "B4.DAT"))
         self.assertEqual(contents(copy, "B2.DAT"), contents(demo, "B5.DAT"))
         self.assertFalse(os.path.exists(os.path.join(copy, "OLD.TXT")))
-        self.assertTrue(os.access(os.path.join(copy, "TUPIX.EXE"), os.X_OK))
+        self.assertEqual(contents(copy, "TUPIX.EXE"), contents(demo, "TUPIX.EXE"))
         # Kept as the user's until the user takes the installed one back.
         run_demo()
         self.assertEqual(contents(copy, "B2.DAT"), contents(demo, "B5.DAT"))

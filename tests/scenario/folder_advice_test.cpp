@@ -284,8 +284,11 @@ TEST(FolderCheck, ABadCommandLineIsRefused) {
   };
   std::vector<Case> cases = {
       {{"--check", "nonesuch"}, "tupix: --check: nonesuch: No such file or directory\n"},
-      {{"--check", ".", "other"}, "tupix: other: unknown option\n"},
-      {{"folder"}, "tupix: folder: unknown option\n"},
+      {{"--check", ".", "other"},
+       "tupix: other: one courseware folder at most (see tupix --help)\n"},
+      {{"folder"},
+       "tupix: cannot run the courseware in folder: No such file or directory (see tupix "
+       "--help)\n"},
   };
   for (const Case& c : cases) {
     harness::ProcessResult result = runProgram(dir.path(), c.arguments);
