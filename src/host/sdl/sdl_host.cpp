@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -37,13 +38,33 @@ constexpr const char* kKeysPanel[] = {
 
 }  // namespace
 
+std::vector<std::string> windowKeysPanel() {
+  return {std::begin(kKeysPanel), std::end(kKeysPanel)};
+}
+
 std::unique_ptr<SdlHost> SdlHost::open(Settings settings, Recorder& recorder, ModulePolicy modules,
                                        std::string& error) {
+  // Read before the window's thread starts, as everything of the environment.
+  std::optional<std::chrono::milliseconds> captionTime;
+  if (const char* seconds = std::getenv("TUPIX_CAPTION_SECONDS")) {
+    int value = 0;
+    std::string_view text = seconds;
+    auto [rest, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (problem == std::errc() && rest == text.data() + text.size() && value > 0 &&
+        value <= 86400)
+      captionTime = std::chrono::seconds(value);
+  }
   std::unique_ptr<WindowThread> window =
       WindowThread::open(settings.scale, settings.fullscreen, settings.session.window, error);
   if (!window) return nullptr;
-  return std::unique_ptr<SdlHost>(
+  std::unique_ptr<SdlHost> host(
       new SdlHost(std::move(settings), recorder, std::move(modules), std::move(window)));
+  host->captionTime_ = captionTime;
+  return host;
+}
+
+void SdlHost::caption(std::string text, std::chrono::milliseconds usual) {
+  window_->showCaption(std::move(text), captionTime_.value_or(usual));
 }
 
 SdlHost::SdlHost(Settings settings, Recorder& recorder, ModulePolicy modules,
@@ -221,9 +242,7 @@ bool SdlHost::answersKeysPanel(const SDL_KeyboardEvent& key) {
   bool panelKey = code == SDL_SCANCODE_F12 && (key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) == 0;
   if (!panelShown_ && !(panelKey && key.repeat == 0)) return false;
   panelShown_ = !panelShown_;
-  window_->showPanel(panelShown_ ? std::vector<std::string>(std::begin(kKeysPanel),
-                                                             std::end(kKeysPanel))
-                                 : std::vector<std::string>{});
+  window_->showPanel(panelShown_ ? windowKeysPanel() : std::vector<std::string>{});
   // The text the system makes of this press belongs to it too.
   swallowText_ = true;
   return true;
@@ -243,10 +262,10 @@ void SdlHost::setMuted(bool mute) {
   audio_.setMuted(mute);
   if (!mute && !audio_.isOpen() && !soundFailed_) openSound();
   window_->setTitle(title());
-  window_->showCaption(mute           ? "Sound off"
-                       : soundFailed_ ? "Sound on, but there is no sound device"
-                                      : "Sound on",
-                       kMuteShown);
+  caption(mute           ? "Sound off"
+          : soundFailed_ ? "Sound on, but there is no sound device"
+                         : "Sound on",
+          kMuteShown);
 }
 
 std::string SdlHost::title() const {
@@ -259,7 +278,7 @@ void SdlHost::saveScreenshot(const Frame& shot) {
   std::optional<std::filesystem::path> folder = screenshotFolder(places);
   if (!folder) {
     say("no folder to save the screenshot in");
-    window_->showCaption("Screenshot not saved: no folder to save it in", kScreenshotShown);
+    caption("Screenshot not saved: no folder to save it in", kScreenshotShown);
     return;
   }
   std::time_t seconds = std::time(nullptr);
@@ -273,10 +292,10 @@ void SdlHost::saveScreenshot(const Frame& shot) {
   std::string error;
   if (writePng(file, shot, error)) {
     say("screenshot saved as " + file.string());
-    window_->showCaption("Screenshot saved: " + shownPath(file, places.home), kScreenshotShown);
+    caption("Screenshot saved: " + shownPath(file, places.home), kScreenshotShown);
   } else {
     say("cannot save the screenshot: " + error);
-    window_->showCaption("Screenshot not saved: " + error, kScreenshotShown);
+    caption("Screenshot not saved: " + error, kScreenshotShown);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +24,9 @@
 union SDL_Event;
 
 namespace tupix {
+
+// The lines of the panel that F12 shows over the picture: the window's own keys.
+std::vector<std::string> windowKeysPanel();
 
 // The PC as users meet it: the display in a window, the keyboard, the speaker on the sound
 // card, and the real clock. Waiting (LiveCore) sleeps until the window has events or the next
@@ -78,6 +82,8 @@ class SdlHost : public Host, private LivePlatform {
  private:
   SdlHost(Settings settings, Recorder& recorder, ModulePolicy modules,
           std::unique_ptr<WindowThread> window);
+  // Shows a caption for the usual time, or for as long as TUPIX_CAPTION_SECONDS says.
+  void caption(std::string text, std::chrono::milliseconds usual);
 
   // The window's side of the live host.
   void waitUntil(Time deadline) override { window_->waitForEvents(deadline); }
@@ -120,6 +126,7 @@ class SdlHost : public Host, private LivePlatform {
   bool swallowText_ = false;  // the text of a key press that hid the panel
   bool soundWarned_ = false;
   std::optional<WindowPlace> closedAt_;
+  std::optional<std::chrono::milliseconds> captionTime_;  // from TUPIX_CAPTION_SECONDS
   std::optional<ProgramEnd> fatal_;  // repeated on standard error once the window is gone
   std::string programWarning_;       // the last warning of the program
   std::string heldTitle_;            // while an end is held
