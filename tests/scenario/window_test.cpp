@@ -39,6 +39,17 @@ std::vector<int> coloursOf(const harness::Picture& picture) {
   return colours;
 }
 
+// Whether the window shows these pieces of an overlay exactly.
+bool showsPieces(const harness::Picture& shown, const std::vector<OverlayPiece>& pieces) {
+  for (const OverlayPiece& piece : pieces)
+    for (int y = 0; y < piece.place.height; ++y)
+      for (int x = 0; x < piece.place.width; ++x)
+        if (shown.at(piece.place.x + x, piece.place.y + y) !=
+            (piece.pixels[static_cast<std::size_t>(y) * piece.place.width + x] & 0xFFFFFFu))
+          return false;
+  return true;
+}
+
 // A test's own X server and the tools that drive it; skips the test when they are missing.
 class WindowTest : public ::testing::Test {
  protected:
@@ -214,17 +225,6 @@ TEST_F(WindowTest, ShowsWhatTheHeadlessRunDumpsAndTakesKeysFromTheKeyboard) {
   EXPECT_EQ(keys, (std::vector<std::string>{"key 1b", "key 20", "key 20", "key 20", "key 0d"}));
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back(), "exit 0");
-}
-
-// Whether the window shows these pieces of an overlay exactly.
-bool showsPieces(const harness::Picture& shown, const std::vector<OverlayPiece>& pieces) {
-  for (const OverlayPiece& piece : pieces)
-    for (int y = 0; y < piece.place.height; ++y)
-      for (int x = 0; x < piece.place.width; ++x)
-        if (shown.at(piece.place.x + x, piece.place.y + y) !=
-            (piece.pixels[static_cast<std::size_t>(y) * piece.place.width + x] & 0xFFFFFFu))
-          return false;
-  return true;
 }
 
 std::vector<std::string> keysOf(const std::filesystem::path& trace) {
@@ -480,6 +480,12 @@ TEST_F(WindowTest, AFatalEndOfATypedRunStaysOnScreenWithItsReasonUntilAKeyOrTheC
     std::unique_ptr<Process> program = launch(dir, {"--scale=2", "--dump=d"}, path);
     std::string window = findWindow(*program);
     ASSERT_FALSE(window.empty()) << readFile(dir.path() / ".stderr");
+    // Room below the picture for the reason in up to three lines.
+    const int width = 640, height = 560;
+    ASSERT_EQ(tool({"xdotool", "windowsize", window, std::to_string(width),
+                    std::to_string(height)})
+                  .status,
+              0);
     // A key at a time, each once the program waits for it.
     for (auto [key, dump] : {std::pair<const char*, const char*>{"", "d/0001.txt"},
                              {"Escape", "d/0002.txt"},
@@ -501,12 +507,17 @@ TEST_F(WindowTest, AFatalEndOfATypedRunStaysOnScreenWithItsReasonUntilAKeyOrTheC
         kPatience))
         << shownTitle;
     ASSERT_EQ(program->waitFor(0ms), std::nullopt) << "the window did not stay";
-    // The report as the headless run leaves it (the cursor blinks below it).
+    // The report as the headless run leaves it (the cursor blinks below it), the reason below.
     std::vector<int> wanted = coloursOf(*report);
+    Overlay reason{title, {}};
+    ASSERT_LE(captionBand(reason, width, height), (height - 480) / 2);
+    std::vector<OverlayPiece> caption = drawOverlay(reason, width, height);
     EXPECT_TRUE(harness::eventually(
         [&] {
           std::optional<harness::Picture> picture = capture(window);
-          return picture && unscale(*picture, report->width, report->height) == wanted;
+          return picture && picture->width == width && picture->height == height &&
+                 showsPieces(*picture, caption) &&
+                 unscale(*picture, report->width, report->height) == wanted;
         },
         kPatience));
     ASSERT_EQ(program->waitFor(0ms), std::nullopt) << "the window did not stay";

@@ -92,16 +92,43 @@ class Canvas {
   OverlayPiece piece_;
 };
 
+// A caption's text in lines of at most `columns`, broken between words where it can, at most
+// kCaptionLines of them; what does not fit loses its middle.
+constexpr int kCaptionLines = 3;
+
+std::vector<std::string> captionLines(const std::string& caption, int columns) {
+  std::string codes = toCp437(caption);
+  std::vector<std::string> lines;
+  if (columns <= 0) return lines;
+  std::string_view rest = codes;
+  while (!rest.empty() && static_cast<int>(lines.size()) < kCaptionLines - 1 &&
+         static_cast<int>(rest.size()) > columns) {
+    std::size_t cut = rest.rfind(' ', static_cast<std::size_t>(columns));
+    if (cut == std::string_view::npos || cut == 0) cut = static_cast<std::size_t>(columns);
+    lines.emplace_back(rest.substr(0, cut));
+    rest.remove_prefix(cut);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  }
+  if (!rest.empty()) lines.push_back(fitted(std::string(rest), columns));
+  return lines;
+}
+
+int captionColumns(int width, int scale) {
+  return width / (kGlyph * scale) - 2;
+}
+
 OverlayPiece drawCaption(const std::string& caption, int width, int height, PixelOrder order) {
   int band = captionBand(Overlay{caption, {}}, width, height);
-  std::string codes = toCp437(caption);
-  // Smaller where it would not fit, down to the font's own size; then without its middle.
   int scale = fontScale(height);
-  while (scale > 1 && static_cast<int>(codes.size()) * kGlyph * scale > width) --scale;
-  codes = fitted(std::move(codes), width / (kGlyph * scale));
+  std::vector<std::string> lines = captionLines(caption, captionColumns(width, scale));
   Canvas canvas(OutputRect{0, height - band, width, band}, order, kBackground);
-  int textWidth = static_cast<int>(codes.size()) * kGlyph * scale;
-  canvas.text((width - textWidth) / 2, (band - kGlyph * scale) / 2, codes, scale, kText);
+  int pitch = kGlyph * scale * 3 / 2;
+  int top = (band - static_cast<int>(lines.size()) * pitch) / 2 + (pitch - kGlyph * scale) / 2;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    int textWidth = static_cast<int>(lines[k].size()) * kGlyph * scale;
+    canvas.text((width - textWidth) / 2, top + static_cast<int>(k) * pitch, lines[k], scale,
+                kText);
+  }
   return canvas.take();
 }
 
@@ -144,10 +171,12 @@ OverlayPiece drawPanel(const std::vector<std::string>& lines, const Placement& p
 }  // namespace
 
 int captionBand(const Overlay& overlay, int width, int height) {
-  (void)width;
-  if (overlay.caption.empty() || height <= 0) return 0;
-  // A text row and half a row around it.
-  return std::min(height / 2, fontScale(height) * (kGlyph + kGlyph / 2));
+  if (overlay.caption.empty() || width <= 0 || height <= 0) return 0;
+  // Its lines a row and a half apart, and half a row more around them.
+  int scale = fontScale(height);
+  auto lines = static_cast<int>(
+      captionLines(overlay.caption, captionColumns(width, scale)).size());
+  return std::min(height / 2, scale * (lines * kGlyph * 3 / 2 + kGlyph / 2));
 }
 
 std::vector<OverlayPiece> drawOverlay(const Overlay& overlay, int width, int height,
