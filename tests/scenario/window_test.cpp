@@ -291,9 +291,9 @@ TEST_F(WindowTest, TheWindowsKeysAreAnsweredBelowThePictureAndNeverReachTheProgr
   // A window with a bar below the picture high enough for a caption: the picture stays as it
   // is. (A lower bar makes the picture smaller for the caption's time.)
   const int width = 640, height = 520;
-  ASSERT_EQ(tool({"xdotool", "windowsize", window, std::to_string(width), std::to_string(height)})
-                .status,
-            0);
+  ASSERT_EQ(
+      tool({"xdotool", "windowsize", window, std::to_string(width), std::to_string(height)}).status,
+      0);
   auto showsCaption = [&](const std::string& text) {
     Overlay overlay{text, {}};
     std::vector<OverlayPiece> pieces = drawOverlay(overlay, width, height);
@@ -319,8 +319,8 @@ TEST_F(WindowTest, TheWindowsKeysAreAnsweredBelowThePictureAndNeverReachTheProgr
       kPatience));
   EXPECT_TRUE(showsCaption("Screenshot saved: ~/Pictures/" + shot.filename().string()));
   std::optional<harness::Picture> saved;
-  EXPECT_TRUE(harness::eventually([&] { return (saved = harness::readPng(shot)).has_value(); },
-                                  kPatience));
+  EXPECT_TRUE(
+      harness::eventually([&] { return (saved = harness::readPng(shot)).has_value(); }, kPatience));
   if (saved) {
     EXPECT_EQ(coloursOf(*saved), wanted);
   }
@@ -396,8 +396,8 @@ TEST_F(WindowTest, TheWindowAndItsWarningsOutliveTheProgramsStartOfItself) {
       [&] { return std::filesystem::exists(dir.path() / "d/0002.txt"); }, kPatience));
   type(window, {"Return"});
   // The trace is complete once the first run's window has gone.
-  ASSERT_TRUE(harness::eventually(
-      [&] { return std::filesystem::exists(dir.path() / "t.txt"); }, kPatience));
+  ASSERT_TRUE(harness::eventually([&] { return std::filesystem::exists(dir.path() / "t.txt"); },
+                                  kPatience));
   std::string again = findWindow(*program);
   ASSERT_FALSE(again.empty()) << readFile(dir.path() / ".stderr");
   EXPECT_TRUE(harness::eventually([&] { return geometry(again) == "0,0 1024x768"; }, kPatience))
@@ -482,8 +482,7 @@ TEST_F(WindowTest, AFatalEndOfATypedRunStaysOnScreenWithItsReasonUntilAKeyOrTheC
     ASSERT_FALSE(window.empty()) << readFile(dir.path() / ".stderr");
     // Room below the picture for the reason in up to three lines.
     const int width = 640, height = 560;
-    ASSERT_EQ(tool({"xdotool", "windowsize", window, std::to_string(width),
-                    std::to_string(height)})
+    ASSERT_EQ(tool({"xdotool", "windowsize", window, std::to_string(width), std::to_string(height)})
                   .status,
               0);
     // A key at a time, each once the program waits for it.

@@ -38,8 +38,8 @@ std::string fromUserDirs(const std::filesystem::path& file, const std::string& h
 
 // The home folder itself is what user-dirs.dirs names for a folder the user has turned off.
 bool isHome(const std::filesystem::path& folder, const std::string& home) {
-  return !home.empty() && folder.lexically_normal() / "" ==
-                              std::filesystem::path(home).lexically_normal() / "";
+  return !home.empty() &&
+         folder.lexically_normal() / "" == std::filesystem::path(home).lexically_normal() / "";
 }
 
 }  // namespace
@@ -62,11 +62,10 @@ ScreenshotPlaces screenshotPlacesHere() {
 std::optional<std::filesystem::path> screenshotFolder(const ScreenshotPlaces& places) {
   std::string pictures = places.picturesVariable;
   if (pictures.empty()) {
-    std::filesystem::path config = !places.configHome.empty()
-                                       ? std::filesystem::path(places.configHome)
-                                   : !places.home.empty()
-                                       ? std::filesystem::path(places.home) / ".config"
-                                       : std::filesystem::path();
+    std::filesystem::path config =
+        !places.configHome.empty() ? std::filesystem::path(places.configHome)
+        : !places.home.empty()     ? std::filesystem::path(places.home) / ".config"
+                                   : std::filesystem::path();
     if (!config.empty()) pictures = fromUserDirs(config / "user-dirs.dirs", places.home);
   }
   if (!pictures.empty() && !isHome(pictures, places.home) && places.writable(pictures))

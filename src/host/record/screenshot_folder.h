@@ -9,9 +9,9 @@ namespace tupix {
 
 // What decides where a screenshot goes: the user's settings and folders.
 struct ScreenshotPlaces {
-  std::string picturesVariable;  // $XDG_PICTURES_DIR, empty when not set
-  std::string home;              // $HOME
-  std::string configHome;        // $XDG_CONFIG_HOME, empty when not set
+  std::string picturesVariable;   // $XDG_PICTURES_DIR, empty when not set
+  std::string home;               // $HOME
+  std::string configHome;         // $XDG_CONFIG_HOME, empty when not set
   std::filesystem::path current;  // the courseware's folder
   // Whether a folder exists and can be written to.
   std::function<bool(const std::filesystem::path&)> writable;

@@ -30,7 +30,11 @@ std::string toCp437(std::string_view utf8) {
   std::size_t at = 0;
   while (at < utf8.size()) {
     auto lead = static_cast<unsigned char>(utf8[at]);
-    int length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : lead >> 3 == 30 ? 4 : 1;
+    int length = lead < 0x80       ? 1
+                 : lead >> 5 == 6  ? 2
+                 : lead >> 4 == 14 ? 3
+                 : lead >> 3 == 30 ? 4
+                                   : 1;
     char32_t c = length == 1 ? lead : lead & (0x7F >> length);
     for (int k = 1; k < length; ++k) {
       if (at + k >= utf8.size() || (static_cast<unsigned char>(utf8[at + k]) & 0xC0) != 0x80) {
@@ -126,14 +130,13 @@ OverlayPiece drawCaption(const std::string& caption, int width, int height, Pixe
   int top = (band - static_cast<int>(lines.size()) * pitch) / 2 + (pitch - kGlyph * scale) / 2;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     int textWidth = static_cast<int>(lines[k].size()) * kGlyph * scale;
-    canvas.text((width - textWidth) / 2, top + static_cast<int>(k) * pitch, lines[k], scale,
-                kText);
+    canvas.text((width - textWidth) / 2, top + static_cast<int>(k) * pitch, lines[k], scale, kText);
   }
   return canvas.take();
 }
 
-OverlayPiece drawPanel(const std::vector<std::string>& lines, const Placement& picture,
-                       int height, PixelOrder order) {
+OverlayPiece drawPanel(const std::vector<std::string>& lines, const Placement& picture, int height,
+                       PixelOrder order) {
   std::vector<std::string> codes;
   int columns = 0;
   for (const std::string& line : lines) {
@@ -174,8 +177,7 @@ int captionBand(const Overlay& overlay, int width, int height) {
   if (overlay.caption.empty() || width <= 0 || height <= 0) return 0;
   // Its lines a row and a half apart, and half a row more around them.
   int scale = fontScale(height);
-  auto lines = static_cast<int>(
-      captionLines(overlay.caption, captionColumns(width, scale)).size());
+  auto lines = static_cast<int>(captionLines(overlay.caption, captionColumns(width, scale)).size());
   return std::min(height / 2, scale * (lines * kGlyph * 3 / 2 + kGlyph / 2));
 }
 
@@ -183,7 +185,8 @@ std::vector<OverlayPiece> drawOverlay(const Overlay& overlay, int width, int hei
                                       PixelOrder order) {
   std::vector<OverlayPiece> pieces;
   if (width <= 0 || height <= 0) return pieces;
-  if (!overlay.caption.empty()) pieces.push_back(drawCaption(overlay.caption, width, height, order));
+  if (!overlay.caption.empty())
+    pieces.push_back(drawCaption(overlay.caption, width, height, order));
   if (!overlay.panel.empty()) {
     Placement picture = placePicture(width, height, captionBand(overlay, width, height));
     if (picture.width > 0 && picture.height > 0)

@@ -50,8 +50,7 @@ std::unique_ptr<SdlHost> SdlHost::open(Settings settings, Recorder& recorder, Mo
     int value = 0;
     std::string_view text = seconds;
     auto [rest, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (problem == std::errc() && rest == text.data() + text.size() && value > 0 &&
-        value <= 86400)
+    if (problem == std::errc() && rest == text.data() + text.size() && value > 0 && value <= 86400)
       captionTime = std::chrono::seconds(value);
   }
   std::unique_ptr<WindowThread> window =

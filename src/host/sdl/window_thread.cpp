@@ -131,8 +131,8 @@ bool WindowThread::updateOverlay(std::vector<Caption> captions,
 
 int WindowThread::untilCaptionEnds() const {
   if (captionEnd_ == kNoDeadline) return -1;
-  auto left = std::chrono::ceil<std::chrono::milliseconds>(captionEnd_ -
-                                                           std::chrono::steady_clock::now());
+  auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(captionEnd_ - std::chrono::steady_clock::now());
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
 }
 

@@ -1,7 +1,6 @@
 #include "host/record/screenshot_folder.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,11 +22,20 @@ TEST(ScreenshotFolder, ThePicturesFolderThenTheCoursewaresThenHome) {
   const std::string home = "/home/ann";
   const Case cases[] = {
       {"from the environment", "/data/pics", "", {"/data/pics", "/cw", home}, "/data/pics"},
-      {"from user-dirs.dirs", "", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
-       {home + "/Bilder", "/cw", home}, home + "/Bilder"},
-      {"an absolute path in user-dirs.dirs", "", "# x\nXDG_PICTURES_DIR=\"/srv/p\"\n",
-       {"/srv/p", "/cw"}, "/srv/p"},
-      {"the pictures folder missing", "", "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", {"/cw", home},
+      {"from user-dirs.dirs",
+       "",
+       "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+       {home + "/Bilder", "/cw", home},
+       home + "/Bilder"},
+      {"an absolute path in user-dirs.dirs",
+       "",
+       "# x\nXDG_PICTURES_DIR=\"/srv/p\"\n",
+       {"/srv/p", "/cw"},
+       "/srv/p"},
+      {"the pictures folder missing",
+       "",
+       "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n",
+       {"/cw", home},
        "/cw"},
       {"turned off (the home folder)", "", "XDG_PICTURES_DIR=\"$HOME/\"\n", {"/cw", home}, "/cw"},
       {"not named anywhere", "", "", {"/cw", home}, "/cw"},
@@ -35,8 +43,8 @@ TEST(ScreenshotFolder, ThePicturesFolderThenTheCoursewaresThenHome) {
       {"nowhere to write", "", "", {}, std::nullopt},
   };
   for (const Case& c : cases) {
-    std::filesystem::path dirs = std::filesystem::temp_directory_path() /
-                                 ("tupix-shot-" + std::to_string(::getpid()));
+    std::filesystem::path dirs =
+        std::filesystem::temp_directory_path() / ("tupix-shot-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dirs);
     std::filesystem::remove(dirs / "user-dirs.dirs");
     if (!c.userDirs.empty()) {
