@@ -13,6 +13,7 @@
 #include "host/cli/fatal_echo.h"
 #include "host/cli/options.h"
 #include "host/cli/restart_arguments.h"
+#include "host/cli/restart_session.h"
 #include "host/headless/headless_host.h"
 #include "host/modules/dosbox/dos_runner.h"
 #include "host/modules/module_exec.h"
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
   // inside one of its calls for good, so the process leaves with _exit, without the atexit
   // handlers of the libraries behind the window, which would call into it again.
   bool windowAbandoned = false;
+  // The window as it was, for this program's start of itself.
+  std::optional<RestartSession> session;
   auto leave = [&](int status) {
     if (!windowAbandoned) return status;
     std::fflush(nullptr);
@@ -101,7 +104,8 @@ int main(int argc, char** argv) {
     end = run(host);
     repeatFatalReport(end);  // the report's screen is gone with the run
   } else {
-    SdlHost::Settings settings{options->scale, options->fullscreen, options->mute, options->keys};
+    SdlHost::Settings settings{options->scale, options->fullscreen, options->mute, options->keys,
+                               takeRestartSession()};
     std::unique_ptr<SdlHost> host =
         SdlHost::open(std::move(settings), recorder, std::move(modules), error);
     if (!host) return refuse(error + "; run with --video=none to go without a window");
@@ -110,6 +114,7 @@ int main(int argc, char** argv) {
     host->holdFatalEnd();
     // The window closes here, before a module takes over the process.
     windowAbandoned = !host->close();
+    session = host->sessionForRestart();
   }
   tellAdvice(end);
   recorder.close();
@@ -126,6 +131,7 @@ int main(int argc, char** argv) {
     end.module.kind = ModuleRoute::Kind::ThisProgram;
   }
   signals.release();  // the next program starts with the signal mask this program was given
+  if (session && end.module.kind == ModuleRoute::Kind::ThisProgram) offerRestartSession(*session);
   std::string failure = end.module.kind == ModuleRoute::Kind::ThisProgram
                             ? restartThisProgram(restartArguments(*options))
                             : startModule(end, argumentsInFolder(arguments, *options));

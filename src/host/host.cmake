@@ -16,8 +16,9 @@ add_library(tupix_sound STATIC src/host/sound/audio_feed.cpp src/host/sound/live
 target_link_libraries(tupix_sound PUBLIC tupix_machine)
 
 # The screen of a live host: when a frame is shown, and how it is scaled.
-add_library(tupix_screen STATIC src/host/screen/frame_scaler.cpp src/host/screen/screen_pacer.cpp)
-target_link_libraries(tupix_screen PUBLIC tupix_machine)
+add_library(tupix_screen STATIC src/host/screen/frame_scaler.cpp src/host/screen/overlay.cpp
+                               src/host/screen/screen_pacer.cpp)
+target_link_libraries(tupix_screen PUBLIC tupix_machine tupix_text)
 
 # What the window and the page share: the waits on the real clock, the frames, typed keys and the
 # host's own keys; each host's platform behind LivePlatform.
@@ -50,7 +51,7 @@ find_package(Threads REQUIRED)
 # Records of a run: trace, dumps, sound file, each written whole or not at all.
 add_library(tupix_record STATIC src/host/record/dump.cpp src/host/record/output_file.cpp
                                 src/host/record/png.cpp src/host/record/recorder.cpp
-                                src/host/record/wav.cpp)
+                                src/host/record/screenshot_folder.cpp src/host/record/wav.cpp)
 target_link_libraries(tupix_record PUBLIC tupix_text tupix_sound PNG::PNG)
 
 # Signals that end a run as Exit does.
@@ -61,7 +62,8 @@ target_link_libraries(tupix_signals PUBLIC Threads::Threads)
 # The command line of the program and the tools, and what goes to standard error at the end.
 add_library(tupix_cli STATIC src/host/cli/command_line.cpp src/host/cli/courseware_folder.cpp
                              src/host/cli/fatal_echo.cpp
-                             src/host/cli/options.cpp src/host/cli/restart_arguments.cpp)
+                             src/host/cli/options.cpp src/host/cli/restart_arguments.cpp
+                             src/host/cli/restart_session.cpp)
 target_link_libraries(tupix_cli PUBLIC tupix_courseware tupix_keys tupix_modules)
 
 # Starting the module programs the menu hands over to, DOS ones in DOSBox.
@@ -93,6 +95,7 @@ add_library(tupix_host_sdl STATIC
   src/host/sdl/sdl_keys.cpp
   src/host/sdl/surface_presenter.cpp
   src/host/sdl/window_display.cpp
+  src/host/sdl/window_manager.cpp
   src/host/sdl/window_thread.cpp)
 target_link_libraries(tupix_host_sdl PUBLIC tupix_cli tupix_keys tupix_live tupix_modules
                                             tupix_record tupix_screen tupix_signals tupix_sound

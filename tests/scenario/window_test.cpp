@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/screen/overlay.h"
+#include "host/sdl/sdl_host.h"
 #include "machine/render.h"
 #include "support/child.h"
 #include "support/harness.h"
@@ -28,6 +30,24 @@ int colourNumber(std::uint32_t rgb) {
   for (int i = 0; i < 16; ++i)
     if (kCgaColours[static_cast<std::size_t>(i)] == rgb) return i;
   return -1;
+}
+
+std::vector<int> coloursOf(const harness::Picture& picture) {
+  std::vector<int> colours;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) colours.push_back(colourNumber(picture.at(x, y)));
+  return colours;
+}
+
+// Whether the window shows these pieces of an overlay exactly.
+bool showsPieces(const harness::Picture& shown, const std::vector<OverlayPiece>& pieces) {
+  for (const OverlayPiece& piece : pieces)
+    for (int y = 0; y < piece.place.height; ++y)
+      for (int x = 0; x < piece.place.width; ++x)
+        if (shown.at(piece.place.x + x, piece.place.y + y) !=
+            (piece.pixels[static_cast<std::size_t>(y) * piece.place.width + x] & 0xFFFFFFu))
+          return false;
+  return true;
 }
 
 // A test's own X server and the tools that drive it; skips the test when they are missing.
@@ -84,6 +104,31 @@ class WindowTest : public ::testing::Test {
     return harness::parsePpm(tool({"import", "-window", window, "-depth", "8", "ppm:-"}).output);
   }
 
+  // Where the window is and how large, as "X,Y WxH".
+  std::string geometry(const std::string& window) const {
+    std::string text = tool({"xdotool", "getwindowgeometry", window}).output;
+    auto after = [&](const std::string& label) {
+      std::size_t at = text.find(label);
+      if (at == std::string::npos) return std::string();
+      at += label.size();
+      return text.substr(at, text.find_first_of(" \n", at) - at);
+    };
+    return after("Position: ") + " " + after("Geometry: ");
+  }
+
+  // Waits for the first dump of a run and returns its picture's colours.
+  static std::vector<int> firstScreen(const TempDir& dir) {
+    std::optional<harness::Picture> first;
+    harness::eventually(
+        [&] {
+          if (!std::filesystem::exists(dir.path() / "d/0001.txt")) return false;
+          first = harness::readPng(dir.path() / "d/0001.png");
+          return first.has_value();
+        },
+        harness::kPatience);
+    return first ? coloursOf(*first) : std::vector<int>{};
+  }
+
   std::unique_ptr<harness::VirtualDisplay> display_;
 };
 
@@ -101,13 +146,6 @@ std::vector<int> unscale(const harness::Picture& window, int width, int height) 
     for (int x = 0; x < width; ++x)
       colours.push_back(colourNumber(window.at(left + (2 * x + 1) * areaWidth / (2 * width),
                                                top + (2 * y + 1) * areaHeight / (2 * height))));
-  return colours;
-}
-
-std::vector<int> coloursOf(const harness::Picture& picture) {
-  std::vector<int> colours;
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x) colours.push_back(colourNumber(picture.at(x, y)));
   return colours;
 }
 
@@ -189,6 +227,194 @@ TEST_F(WindowTest, ShowsWhatTheHeadlessRunDumpsAndTakesKeysFromTheKeyboard) {
   EXPECT_EQ(events.back(), "exit 0");
 }
 
+std::vector<std::string> keysOf(const std::filesystem::path& trace) {
+  std::vector<std::string> keys;
+  for (const std::string& event : eventsOf(trace))
+    if (event.rfind("key ", 0) == 0) keys.push_back(event);
+  return keys;
+}
+
+// Without a window manager nobody carries out SDL's request for full screen: the window covers
+// the display itself, and the picture is whole there and again once back in the window.
+TEST_F(WindowTest, FullScreenWithoutAWindowManagerShowsTheWholePicture) {
+  TempDir dir;
+  harness::writeCourseware(dir);
+  std::unique_ptr<Process> program = launch(dir, {"--scale=2", "--dump=d"});
+  std::string window = findWindow(*program);
+  ASSERT_FALSE(window.empty()) << readFile(dir.path() / ".stderr");
+  std::vector<int> wanted = firstScreen(dir);
+  ASSERT_FALSE(wanted.empty());
+  const int width = 320, height = 200;
+  ASSERT_EQ(wanted.size(), static_cast<std::size_t>(width * height));
+
+  type(window, {"alt+Return"});
+  EXPECT_TRUE(harness::eventually(
+      [&] {
+        std::optional<harness::Picture> screen = capture("root");
+        return screen && geometry(window) == "0,0 1024x768" &&
+               unscale(*screen, width, height) == wanted;
+      },
+      kPatience))
+      << geometry(window);
+  type(window, {"alt+Return"});
+  EXPECT_TRUE(harness::eventually(
+      [&] {
+        std::optional<harness::Picture> shown = capture(window);
+        return shown && shown->width == 640 && shown->height == 480 &&
+               unscale(*shown, width, height) == wanted;
+      },
+      kPatience))
+      << geometry(window);
+  ASSERT_TRUE(display_->closeWindow(std::stoull(window)));
+  EXPECT_EQ(program->waitFor(kPatience), std::optional<int>(0));
+}
+
+// Ctrl+F8 and Ctrl+F5 are answered below the picture, which makes room for the caption; the
+// screenshot goes to the pictures folder the desktop names. Nothing of it reaches the program.
+TEST_F(WindowTest, TheWindowsKeysAreAnsweredBelowThePictureAndNeverReachTheProgram) {
+  TempDir dir;
+  harness::writeCourseware(dir);
+  TempDir home;
+  std::filesystem::create_directories(home.path() / "Pictures");
+  std::filesystem::create_directories(home.path() / ".config");
+  home.write(".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n");
+  std::unique_ptr<Process> program =
+      launch(dir, {"--scale=2", "--dump=d", "--trace=t.txt"},
+             {"HOME=" + home.path().string(), "XDG_PICTURES_DIR=", "XDG_CONFIG_HOME=",
+              // Shown until the next: this test looks at them at its own pace.
+              "TUPIX_CAPTION_SECONDS=3600"});
+  std::string window = findWindow(*program);
+  ASSERT_FALSE(window.empty()) << readFile(dir.path() / ".stderr");
+  std::vector<int> wanted = firstScreen(dir);
+  ASSERT_FALSE(wanted.empty());
+
+  // A window with a bar below the picture high enough for a caption: the picture stays as it
+  // is. (A lower bar makes the picture smaller for the caption's time.)
+  const int width = 640, height = 520;
+  ASSERT_EQ(
+      tool({"xdotool", "windowsize", window, std::to_string(width), std::to_string(height)}).status,
+      0);
+  auto showsCaption = [&](const std::string& text) {
+    Overlay overlay{text, {}};
+    std::vector<OverlayPiece> pieces = drawOverlay(overlay, width, height);
+    EXPECT_LE(captionBand(overlay, width, height), (height - 480) / 2);
+    return harness::eventually(
+        [&] {
+          std::optional<harness::Picture> shown = capture(window);
+          return shown && shown->width == width && shown->height == height &&
+                 showsPieces(*shown, pieces) && unscale(*shown, 320, 200) == wanted;
+        },
+        kPatience);
+  };
+  type(window, {"ctrl+F8"});
+  EXPECT_TRUE(showsCaption("Sound off"));
+  type(window, {"ctrl+F5"});
+  std::filesystem::path shot;
+  ASSERT_TRUE(harness::eventually(
+      [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(home.path() / "Pictures"))
+          if (entry.path().extension() == ".png") shot = entry.path();
+        return !shot.empty();
+      },
+      kPatience));
+  EXPECT_TRUE(showsCaption("Screenshot saved: ~/Pictures/" + shot.filename().string()));
+  std::optional<harness::Picture> saved;
+  EXPECT_TRUE(
+      harness::eventually([&] { return (saved = harness::readPng(shot)).has_value(); }, kPatience));
+  if (saved) {
+    EXPECT_EQ(coloursOf(*saved), wanted);
+  }
+
+  // The program saw no key: Esc is the next thing it gets, and its next dump is its answer.
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "d/0002.txt"));
+  type(window, {"Escape"});
+  EXPECT_TRUE(harness::eventually(
+      [&] { return std::filesystem::exists(dir.path() / "d/0002.txt"); }, kPatience));
+  ASSERT_TRUE(display_->closeWindow(std::stoull(window)));
+  EXPECT_EQ(program->waitFor(kPatience), std::optional<int>(0));
+  EXPECT_EQ(keysOf(dir.path() / "t.txt"), std::vector<std::string>{"key 1b"});
+}
+
+// F12 shows the window's keys over the picture; any key hides them again, and neither key
+// reaches the program.
+TEST_F(WindowTest, F12ShowsTheWindowsKeysUntilAnyKeyWithoutThemReachingTheProgram) {
+  TempDir dir;
+  harness::writeCourseware(dir);
+  std::unique_ptr<Process> program = launch(dir, {"--scale=2", "--dump=d", "--trace=t.txt"});
+  std::string window = findWindow(*program);
+  ASSERT_FALSE(window.empty()) << readFile(dir.path() / ".stderr");
+  std::vector<int> wanted = firstScreen(dir);
+  ASSERT_FALSE(wanted.empty());
+  std::vector<OverlayPiece> panel = drawOverlay(Overlay{"", windowKeysPanel()}, 640, 480);
+  ASSERT_EQ(panel.size(), 1u);
+  auto showing = [&](bool withPanel) {
+    return harness::eventually(
+        [&] {
+          std::optional<harness::Picture> shown = capture(window);
+          if (!shown || shown->width != 640 || shown->height != 480) return false;
+          return withPanel ? showsPieces(*shown, panel) : unscale(*shown, 320, 200) == wanted;
+        },
+        kPatience);
+  };
+  for (const char* hide : {"x", "F12", "Return"}) {
+    SCOPED_TRACE(hide);
+    type(window, {"F12"});
+    EXPECT_TRUE(showing(true));
+    type(window, {hide});
+    EXPECT_TRUE(showing(false));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "d/0002.txt"));
+  type(window, {"Escape"});
+  EXPECT_TRUE(harness::eventually(
+      [&] { return std::filesystem::exists(dir.path() / "d/0002.txt"); }, kPatience));
+  ASSERT_TRUE(display_->closeWindow(std::stoull(window)));
+  EXPECT_EQ(program->waitFor(kPatience), std::optional<int>(0));
+  EXPECT_EQ(keysOf(dir.path() / "t.txt"), std::vector<std::string>{"key 1b"});
+  std::string dump = readFile(dir.path() / "d/0001.txt");
+  EXPECT_EQ(dump.find("window's keys"), std::string::npos);
+}
+
+// The Introduction starts the program again: its window comes back where and as the user left
+// it, in full screen and out of it, and a sound card that is missing is said once.
+TEST_F(WindowTest, TheWindowAndItsWarningsOutliveTheProgramsStartOfItself) {
+  TempDir dir;
+  harness::writeCourseware(dir);
+  dir.write("TUPIX.EXE", "this program");
+  std::unique_ptr<Process> program =
+      launch(dir, {"--scale=2", "--dump=d", "--trace=t.txt"}, {"SDL_AUDIODRIVER=none-such"});
+  std::string window = findWindow(*program);
+  ASSERT_FALSE(window.empty()) << readFile(dir.path() / ".stderr");
+  ASSERT_EQ(tool({"xdotool", "windowsize", window, "800", "500"}).status, 0);
+  ASSERT_EQ(tool({"xdotool", "windowmove", window, "30", "40"}).status, 0);
+  ASSERT_TRUE(harness::eventually([&] { return geometry(window) == "30,40 800x500"; }, kPatience))
+      << geometry(window);
+  type(window, {"alt+Return"});
+  ASSERT_TRUE(harness::eventually([&] { return geometry(window) == "0,0 1024x768"; }, kPatience))
+      << geometry(window);
+  type(window, {"Escape"});
+  ASSERT_TRUE(harness::eventually(
+      [&] { return std::filesystem::exists(dir.path() / "d/0002.txt"); }, kPatience));
+  type(window, {"Return"});
+  // The trace is complete once the first run's window has gone.
+  ASSERT_TRUE(harness::eventually([&] { return std::filesystem::exists(dir.path() / "t.txt"); },
+                                  kPatience));
+  std::string again = findWindow(*program);
+  ASSERT_FALSE(again.empty()) << readFile(dir.path() / ".stderr");
+  EXPECT_TRUE(harness::eventually([&] { return geometry(again) == "0,0 1024x768"; }, kPatience))
+      << geometry(again);
+  type(again, {"alt+Return"});
+  EXPECT_TRUE(harness::eventually([&] { return geometry(again) == "30,40 800x500"; }, kPatience))
+      << geometry(again);
+  ASSERT_TRUE(display_->closeWindow(std::stoull(again)));
+  EXPECT_EQ(program->waitFor(kPatience), std::optional<int>(0));
+  std::string errors = readFile(dir.path() / ".stderr");
+  std::size_t said = 0;
+  for (std::size_t at = errors.find("no sound:"); at != std::string::npos;
+       at = errors.find("no sound:", at + 1))
+    ++said;
+  EXPECT_EQ(said, 1u) << errors;
+}
+
 TEST_F(WindowTest, AKeyListGivesTheDumpsAndEventsOfTheHeadlessRun) {
   // Round the menu and a half: Exit.
   const std::string keys = "--keys=esc space space space space space space space enter";
@@ -257,6 +483,11 @@ TEST_F(WindowTest, AFatalEndOfATypedRunStaysOnScreenWithItsReasonUntilAKeyOrTheC
     std::unique_ptr<Process> program = launch(dir, {"--scale=2", "--dump=d"}, path);
     std::string window = findWindow(*program);
     ASSERT_FALSE(window.empty()) << readFile(dir.path() / ".stderr");
+    // Room below the picture for the reason in up to three lines.
+    const int width = 640, height = 560;
+    ASSERT_EQ(tool({"xdotool", "windowsize", window, std::to_string(width), std::to_string(height)})
+                  .status,
+              0);
     // A key at a time, each once the program waits for it.
     for (auto [key, dump] : {std::pair<const char*, const char*>{"", "d/0001.txt"},
                              {"Escape", "d/0002.txt"},
@@ -278,12 +509,17 @@ TEST_F(WindowTest, AFatalEndOfATypedRunStaysOnScreenWithItsReasonUntilAKeyOrTheC
         kPatience))
         << shownTitle;
     ASSERT_EQ(program->waitFor(0ms), std::nullopt) << "the window did not stay";
-    // The report as the headless run leaves it (the cursor blinks below it).
+    // The report as the headless run leaves it (the cursor blinks below it), the reason below.
     std::vector<int> wanted = coloursOf(*report);
+    Overlay reason{title, {}};
+    ASSERT_LE(captionBand(reason, width, height), (height - 480) / 2);
+    std::vector<OverlayPiece> caption = drawOverlay(reason, width, height);
     EXPECT_TRUE(harness::eventually(
         [&] {
           std::optional<harness::Picture> picture = capture(window);
-          return picture && unscale(*picture, report->width, report->height) == wanted;
+          return picture && picture->width == width && picture->height == height &&
+                 showsPieces(*picture, caption) &&
+                 unscale(*picture, report->width, report->height) == wanted;
         },
         kPatience));
     ASSERT_EQ(program->waitFor(0ms), std::nullopt) << "the window did not stay";

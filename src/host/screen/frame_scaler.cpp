@@ -51,6 +51,13 @@ Placement placeAt43(int width, int height) {
   return place;
 }
 
+Placement placePicture(int width, int height, int band) {
+  Placement place = placeAt43(width, height);
+  if (band <= 0 || height - (place.y + place.height) >= band || height <= band) return place;
+  place = placeAt43(width, height - band);
+  return place;
+}
+
 void FrameScaler::makeTaps(int native, int placed, std::vector<Tap>& taps,
                            std::vector<Reach>& reach) {
   // The picture is first made the largest whole multiple that fits (at least 1), then
@@ -110,7 +117,7 @@ const std::vector<OutputRect>& FrameScaler::draw(const Frame& frame, const Pixel
 void FrameScaler::layOut(const Frame& frame, const PixelBuffer& out) {
   outWidth_ = out.width;
   outHeight_ = out.height;
-  place_ = placeAt43(out.width, out.height);
+  place_ = placePicture(out.width, out.height, band_);
   makeTaps(frame.width, place_.width, columns_, columnReach_);
   makeTaps(frame.height, place_.height, rows_, rowReach_);
   valid_ = true;

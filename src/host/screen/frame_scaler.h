@@ -16,6 +16,9 @@ struct Placement {
   int height = 0;
 };
 Placement placeAt43(int width, int height);
+// The same with `band` rows at the bottom kept free (for a caption): where the bar below the
+// picture is lower than that, the picture is made smaller to leave them, and centred above them.
+Placement placePicture(int width, int height, int band);
 
 // How a pixel's colour is laid out in its 32 bits.
 enum class PixelOrder {
@@ -58,6 +61,13 @@ class FrameScaler {
   const std::vector<OutputRect>& draw(const Frame& frame, const PixelBuffer& out);
   // The output lost what was drawn into it: the next draw draws everything.
   void invalidate() { valid_ = false; }
+  // Keeps `band` rows at the bottom of the output free (see placePicture); a change redraws all.
+  void keepBandFree(int band) {
+    if (band != band_) valid_ = false;
+    band_ = band;
+  }
+  // Where the last draw placed the picture.
+  const Placement& placement() const { return place_; }
 
  private:
   // An output column or row: a blend of two native ones, `weight` 256ths of `second`.
@@ -81,6 +91,7 @@ class FrameScaler {
 
   std::array<std::uint32_t, 16> palette_{};
   bool valid_ = false;
+  int band_ = 0;
   int outWidth_ = 0;
   int outHeight_ = 0;
   Placement place_;

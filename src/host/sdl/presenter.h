@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/screen/overlay.h"
 #include "machine/render.h"
 
 namespace tupix {
@@ -13,6 +14,8 @@ class Presenter {
   // The window changed (size, uncovered, full screen) or lost what was drawn into it: the
   // next show draws all of it.
   virtual void windowChanged() = 0;
+  // What the window shows of its own from the next show on (see Overlay).
+  virtual void setOverlay(const Overlay& overlay) = 0;
 };
 
 }  // namespace tupix

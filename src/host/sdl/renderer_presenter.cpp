@@ -24,6 +24,38 @@ void RendererPresenter::dropTextures() {
   if (intermediate_) SDL_DestroyTexture(intermediate_);
   picture_ = intermediate_ = nullptr;
   pictureWidth_ = pictureHeight_ = intermediateWidth_ = intermediateHeight_ = 0;
+  for (const PieceTexture& piece : pieces_) SDL_DestroyTexture(piece.texture);
+  pieces_.clear();
+  piecesWidth_ = piecesHeight_ = 0;
+}
+
+void RendererPresenter::setOverlay(const Overlay& overlay) {
+  if (overlay == overlay_) return;
+  overlay_ = overlay;
+  for (const PieceTexture& piece : pieces_) SDL_DestroyTexture(piece.texture);
+  pieces_.clear();
+  piecesWidth_ = piecesHeight_ = 0;
+}
+
+void RendererPresenter::drawOverlay(int outputWidth, int outputHeight) {
+  if (outputWidth != piecesWidth_ || outputHeight != piecesHeight_) {
+    for (const PieceTexture& piece : pieces_) SDL_DestroyTexture(piece.texture);
+    pieces_.clear();
+    for (const OverlayPiece& piece : tupix::drawOverlay(overlay_, outputWidth, outputHeight)) {
+      const OutputRect& at = piece.place;
+      if (at.width <= 0 || at.height <= 0) continue;
+      SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                               SDL_TEXTUREACCESS_STATIC, at.width, at.height);
+      if (!texture) continue;
+      SDL_UpdateTexture(texture, nullptr, piece.pixels.data(),
+                        at.width * static_cast<int>(sizeof(std::uint32_t)));
+      pieces_.push_back(PieceTexture{texture, SDL_Rect{at.x, at.y, at.width, at.height}});
+    }
+    piecesWidth_ = outputWidth;
+    piecesHeight_ = outputHeight;
+  }
+  for (const PieceTexture& piece : pieces_)
+    SDL_RenderCopy(renderer_, piece.texture, nullptr, &piece.place);
 }
 
 bool RendererPresenter::ensureTexture(SDL_Texture*& texture, int width, int height, bool target,
@@ -55,7 +87,8 @@ void RendererPresenter::show(const Frame& frame) {
 void RendererPresenter::draw() {
   int outputWidth = 0, outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-  Placement place = placeAt43(outputWidth, outputHeight);
+  Placement place =
+      placePicture(outputWidth, outputHeight, captionBand(overlay_, outputWidth, outputHeight));
   SDL_Rect destination{place.x, place.y, place.width, place.height};
 
   int across = std::max(1, place.width / pictureWidth_);
@@ -71,6 +104,7 @@ void RendererPresenter::draw() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, source, nullptr, &destination);
+  drawOverlay(outputWidth, outputHeight);
   SDL_RenderPresent(renderer_);
 }
 

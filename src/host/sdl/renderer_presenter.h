@@ -24,12 +24,15 @@ class RendererPresenter : public Presenter {
   void show(const Frame& frame) override;
   // Also after a device reset, when the textures are gone.
   void windowChanged() override { dropTextures(); }
+  void setOverlay(const Overlay& overlay) override;
 
  private:
   explicit RendererPresenter(SDL_Renderer* renderer) : renderer_(renderer) {}
   void draw();
   bool ensureTexture(SDL_Texture*& texture, int width, int height, bool target, SDL_ScaleMode mode);
   void dropTextures();
+  // The overlay's pieces as textures, made for the output's size.
+  void drawOverlay(int outputWidth, int outputHeight);
 
   SDL_Renderer* renderer_;
   SDL_Texture* picture_ = nullptr;       // native resolution
@@ -39,6 +42,14 @@ class RendererPresenter : public Presenter {
   int intermediateWidth_ = 0;
   int intermediateHeight_ = 0;
   std::vector<std::uint32_t> pixels_;
+  Overlay overlay_;
+  struct PieceTexture {
+    SDL_Texture* texture;
+    SDL_Rect place;
+  };
+  std::vector<PieceTexture> pieces_;
+  int piecesWidth_ = 0;  // the output's size they were made for
+  int piecesHeight_ = 0;
 };
 
 }  // namespace tupix

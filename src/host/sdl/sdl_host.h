@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/cli/restart_session.h"
 #include "host/keys/key_names.h"
 #include "host/keys/key_translator.h"
 #include "host/live/live_core.h"
@@ -23,6 +25,9 @@ union SDL_Event;
 
 namespace tupix {
 
+// The lines of the panel that F12 shows over the picture: the window's own keys.
+std::vector<std::string> windowKeysPanel();
+
 // The PC as users meet it: the display in a window, the keyboard, the speaker on the sound
 // card, and the real clock. Waiting (LiveCore) sleeps until the window has events or the next
 // moment that matters, so a program polling an empty keyboard costs next to nothing. The window
@@ -34,6 +39,7 @@ class SdlHost : public Host, private LivePlatform {
     bool fullscreen = false;
     bool mute = false;
     std::vector<KeyToken> keys;  // typed as by a headless run, on the real clock
+    RestartSession session;      // from the run before a restart
   };
 
   // Opens the window. Nullptr, with the reason, when there is no display to open it on.
@@ -49,6 +55,9 @@ class SdlHost : public Host, private LivePlatform {
   // the close or a signal, so that a user who started it from a desktop's menu sees why it
   // ended. Returns at once after any other end, or when the window is gone.
   void holdFatalEnd();
+  // What the next run gets when the program starts itself again: the window as it closed, and
+  // the warnings said. Complete once close() has returned.
+  RestartSession sessionForRestart() const;
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -73,6 +82,8 @@ class SdlHost : public Host, private LivePlatform {
  private:
   SdlHost(Settings settings, Recorder& recorder, ModulePolicy modules,
           std::unique_ptr<WindowThread> window);
+  // Shows a caption for the usual time, or for as long as TUPIX_CAPTION_SECONDS says.
+  void caption(std::string text, std::chrono::milliseconds usual);
 
   // The window's side of the live host.
   void waitUntil(Time deadline) override { window_->waitForEvents(deadline); }
@@ -88,6 +99,10 @@ class SdlHost : public Host, private LivePlatform {
   std::optional<int> endAsked() override;
 
   void handle(const SDL_Event& event, KeyboardBuffer& keys);
+  // A key press for the panel of the window's keys: true when it was that (F12 showing it, or
+  // any key hiding it), which the program then never sees.
+  bool answersKeysPanel(const SDL_KeyboardEvent& key);
+  void sayOnce(std::string_view text);
   void type(KeyboardBuffer& keys, const Typed& typed);
   void openSound();
   // A warning of the host's own (standard error only).
@@ -107,6 +122,11 @@ class SdlHost : public Host, private LivePlatform {
   bool quitAsked_ = false;
   bool closed_ = false;
   bool holding_ = false;
+  bool panelShown_ = false;
+  bool swallowText_ = false;  // the text of a key press that hid the panel
+  bool soundWarned_ = false;
+  std::optional<WindowPlace> closedAt_;
+  std::optional<std::chrono::milliseconds> captionTime_;  // from TUPIX_CAPTION_SECONDS
   std::optional<ProgramEnd> fatal_;  // repeated on standard error once the window is gone
   std::string programWarning_;       // the last warning of the program
   std::string heldTitle_;            // while an end is held

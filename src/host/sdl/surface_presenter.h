@@ -21,9 +21,13 @@ class SurfacePresenter : public Presenter {
 
   void show(const Frame& frame) override;
   void windowChanged() override { scaler_.invalidate(); }
+  void setOverlay(const Overlay& overlay) override;
 
  private:
   explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
+  // Puts the overlay's pieces that the parts just drawn reach over them, and adds them to those
+  // parts.
+  void drawOverlayOver(std::vector<OutputRect>& drawn, const PixelBuffer& out);
 
   SDL_Window* window_;
   FrameScaler scaler_;
@@ -32,7 +36,11 @@ class SurfacePresenter : public Presenter {
   int width_ = 0;
   int height_ = 0;
   std::vector<std::uint32_t> staging_;  // for surfaces of other pixel formats
+  std::vector<OutputRect> drawn_;
   std::vector<SDL_Rect> rects_;
+  Overlay overlay_;
+  std::vector<OverlayPiece> pieces_;  // for the surface's size
+  bool piecesDrawn_ = false;
 };
 
 }  // namespace tupix

@@ -1,8 +1,11 @@
 #include "host/sdl/window_display.h"
 
+#include <algorithm>
+
 #include "host/sdl/drawing_path.h"
 #include "host/sdl/renderer_presenter.h"
 #include "host/sdl/surface_presenter.h"
+#include "host/sdl/window_manager.h"
 
 namespace tupix {
 
@@ -27,15 +30,25 @@ std::unique_ptr<Presenter> openPresenter(SDL_Window* window, DrawingPath path) {
 
 }  // namespace
 
-std::unique_ptr<WindowDisplay> WindowDisplay::open(int scale, bool fullscreen, std::string& error) {
+std::unique_ptr<WindowDisplay> WindowDisplay::open(int scale, bool fullscreen,
+                                                   const std::optional<WindowPlace>& place,
+                                                   std::string& error) {
   if (scale <= 0) scale = defaultScale();
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  int width = kUnitWidth * scale, height = kUnitHeight * scale;
+  if (place) {
+    x = place->x;
+    y = place->y;
+    width = place->width;
+    height = place->height;
+    fullscreen = place->fullscreen;
+  }
   // Hidden until the first frame; a renderer made before may replace the window underneath.
-  Uint32 flags =
-      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // Full screen comes once the window is there, the way the window system allows.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
   // Named only once the renderer is made: a window that others can find by its name must be
   // the one that stays, or what they send it (a close) is lost.
-  SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        kUnitWidth * scale, kUnitHeight * scale, flags);
+  SDL_Window* window = SDL_CreateWindow("", x, y, width, height, flags);
   if (!window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -55,7 +68,9 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(int scale, bool fullscreen, s
     return nullptr;
   }
   SDL_SetWindowTitle(window, "tupix");
-  return std::unique_ptr<WindowDisplay>(new WindowDisplay(window, std::move(presenter)));
+  std::unique_ptr<WindowDisplay> display(new WindowDisplay(window, std::move(presenter)));
+  if (fullscreen) display->setFullscreen(true);
+  return display;
 }
 
 void WindowDisplay::show(const Frame& frame) {
@@ -74,10 +89,51 @@ WindowDisplay::~WindowDisplay() {
   SDL_DestroyWindow(window_);
 }
 
-void WindowDisplay::toggleFullscreen() {
-  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void WindowDisplay::setFullscreen(bool on) {
+  if (on == fullscreen_) return;
+  if (on) {
+    windowed_ = currentPlace();
+    managedFullscreen_ = fullscreenIsManaged(window_);
+    SDL_Rect bounds;
+    if (managedFullscreen_) {
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) ==
+               0) {
+      // Nobody else would: SDL would take the request as done and draw a picture of the
+      // display's size into the window of the old one. Without a manager the window system
+      // gives a window the place it asks for, so the window covers the display itself.
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    } else {
+      return;
+    }
+  } else if (managedFullscreen_) {
+    SDL_SetWindowFullscreen(window_, 0);
+  } else {
+    SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
+  fullscreen_ = on;
   presenter_->windowChanged();
+}
+
+WindowPlace WindowDisplay::currentPlace() const {
+  WindowPlace place;
+  SDL_GetWindowPosition(window_, &place.x, &place.y);
+  SDL_GetWindowSize(window_, &place.width, &place.height);
+  // A window manager puts the frame where a window asks to be: the frame is what is kept.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+    place.x -= left;
+    place.y -= top;
+  }
+  return place;
+}
+
+WindowPlace WindowDisplay::place() const {
+  WindowPlace place = fullscreen_ ? windowed_ : currentPlace();
+  place.fullscreen = fullscreen_;
+  return place;
 }
 
 int WindowDisplay::refreshRate() const {

@@ -1,5 +1,6 @@
 #include "host/sdl/window_thread.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "host/sdl/quiet_stderr.h"
@@ -28,10 +29,13 @@ bool forProgram(Uint32 type) {
 
 }  // namespace
 
-std::unique_ptr<WindowThread> WindowThread::open(int scale, bool fullscreen, std::string& error) {
+std::unique_ptr<WindowThread> WindowThread::open(int scale, bool fullscreen,
+                                                 const std::optional<WindowPlace>& place,
+                                                 std::string& error) {
   std::unique_ptr<WindowThread> window(new WindowThread());
   WindowThread* self = window.get();
-  window->thread_ = std::thread([self, scale, fullscreen] { self->serve(scale, fullscreen); });
+  window->thread_ =
+      std::thread([self, scale, fullscreen, place] { self->serve(scale, fullscreen, place); });
   std::unique_lock<std::mutex> lock(window->mutex_);
   window->changed_.wait(lock, [self] { return self->state_ != State::Opening; });
   if (window->state_ == State::Open) return window;
@@ -43,7 +47,7 @@ WindowThread::~WindowThread() {
   if (thread_.joinable()) thread_.join();
 }
 
-bool WindowThread::close(std::unique_ptr<WindowThread> window) {
+bool WindowThread::close(std::unique_ptr<WindowThread> window, WindowPlace* place) {
   if (!window) return true;
   {
     std::lock_guard<std::mutex> lock(window->mutex_);
@@ -59,6 +63,7 @@ bool WindowThread::close(std::unique_ptr<WindowThread> window) {
     (void)window.release();
     return false;
   }
+  if (place) *place = window->closedAt_;
   return true;  // the destructor joins the thread, which has done its work
 }
 
@@ -85,6 +90,50 @@ void WindowThread::toggleFullscreen() {
     ++fullscreenToggles_;
   }
   wait_->wake();
+}
+
+void WindowThread::showCaption(std::string text, std::chrono::milliseconds lasting) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    captions_.push_back(Caption{std::move(text), lasting});
+  }
+  wait_->wake();
+}
+
+void WindowThread::showPanel(std::vector<std::string> lines) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    panel_ = std::move(lines);
+  }
+  wait_->wake();
+}
+
+bool WindowThread::updateOverlay(std::vector<Caption> captions,
+                                 std::optional<std::vector<std::string>> panel) {
+  Overlay before = overlay_;
+  Time now = std::chrono::steady_clock::now();
+  for (Caption& caption : captions) {
+    if (caption.lasting.count() > 0) {
+      passingCaption_ = std::move(caption.text);
+      captionEnd_ = now + caption.lasting;
+    } else {
+      standingCaption_ = std::move(caption.text);
+    }
+  }
+  if (panel) overlay_.panel = std::move(*panel);
+  if (captionEnd_ <= now) {
+    passingCaption_.clear();
+    captionEnd_ = kNoDeadline;
+  }
+  overlay_.caption = passingCaption_.empty() ? standingCaption_ : passingCaption_;
+  return !(overlay_ == before);
+}
+
+int WindowThread::untilCaptionEnds() const {
+  if (captionEnd_ == kNoDeadline) return -1;
+  auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(captionEnd_ - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
 }
 
 std::vector<SDL_Event> WindowThread::takeEvents() {
@@ -131,7 +180,8 @@ void WindowThread::loseWindow(const std::string& reason) {
   changed_.notify_all();
 }
 
-bool WindowThread::openWindow(int scale, bool fullscreen, std::string& error) {
+bool WindowThread::openWindow(int scale, bool fullscreen, const std::optional<WindowPlace>& place,
+                              std::string& error) {
   {
     QuietStderr quiet;
     // The program takes its signals itself (SignalWatch).
@@ -149,7 +199,7 @@ bool WindowThread::openWindow(int scale, bool fullscreen, std::string& error) {
     error = "no display for the window";
     return false;
   }
-  display_ = WindowDisplay::open(scale, fullscreen, error);
+  display_ = WindowDisplay::open(scale, fullscreen, place, error);
   if (!display_) {
     SDL_Quit();
     return false;
@@ -164,9 +214,9 @@ bool WindowThread::openWindow(int scale, bool fullscreen, std::string& error) {
   return true;
 }
 
-void WindowThread::serve(int scale, bool fullscreen) {
+void WindowThread::serve(int scale, bool fullscreen, std::optional<WindowPlace> place) {
   std::string error;
-  bool opened = openWindow(scale, fullscreen, error);
+  bool opened = openWindow(scale, fullscreen, place, error);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     state_ = opened ? State::Open : State::Failed;
@@ -183,10 +233,14 @@ void WindowThread::serve(int scale, bool fullscreen) {
     bool frame = false;
     bool stop = false;
     bool lost = false;
+    std::vector<Caption> captions;
+    std::optional<std::vector<std::string>> panel;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       titles.swap(titles_);
       toggles = std::exchange(fullscreenToggles_, 0);
+      captions.swap(captions_);
+      panel.swap(panel_);
       if (framePending_) std::swap(showing_, pending_);
       frame = std::exchange(framePending_, false);
       stop = stop_;
@@ -200,12 +254,18 @@ void WindowThread::serve(int scale, bool fullscreen) {
     }
     for (const std::string& title : titles) display_->setTitle(title.c_str());
     for (; toggles > 0; --toggles) display_->toggleFullscreen();
+    if (updateOverlay(std::move(captions), std::move(panel))) {
+      display_->setOverlay(overlay_);
+      frame = frame || frameShown_;  // the last frame again, with the overlay
+    }
     if (frame) display_->show(showing_);
+    frameShown_ = frameShown_ || frame;
     if (stop) break;
     if (!wait_->lost()) forwardEvents();
-    wait_->wait(-1);
+    wait_->wait(untilCaptionEnds());
   }
   if (!wait_->lost()) {
+    closedAt_ = display_->place();
     // In this order: the window goes while the display is open; SDL_Quit closes the display,
     // which frees the handler of a loss that was set on it; Xlib's own handlers come back only
     // after that, since a loss while closing still belongs to this program.

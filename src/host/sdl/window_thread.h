@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,14 +30,18 @@ class WindowThread {
 
   // Starts the thread, which starts SDL's video and opens the window; nullptr, with the
   // reason, when there is no display to open it on.
-  static std::unique_ptr<WindowThread> open(int scale, bool fullscreen, std::string& error);
+  // The window's place as for WindowDisplay::open.
+  static std::unique_ptr<WindowThread> open(int scale, bool fullscreen,
+                                            const std::optional<WindowPlace>& place,
+                                            std::string& error);
 
   // Closes the window and ends SDL's video on the window's thread, and waits for that. True
   // when done; false when the window system was lost, before or meanwhile: then the thread may
   // be inside a call that never returns, so it is left running and the object is left alive
   // (ownership is given up), and the process must leave with _exit, calling nothing more of
-  // the window system (nor atexit handlers of its libraries).
-  static bool close(std::unique_ptr<WindowThread> window);
+  // the window system (nor atexit handlers of its libraries). `place`, when given, gets where
+  // the window was when it closed (left as it is after a loss).
+  static bool close(std::unique_ptr<WindowThread> window, WindowPlace* place = nullptr);
 
   // Only for a thread that has ended (close() returned true, or the window never opened).
   ~WindowThread();
@@ -48,6 +53,11 @@ class WindowThread {
   void show(const Frame& frame);
   void setTitle(std::string title);
   void toggleFullscreen();
+  // A caption below the picture for `lasting`, over the standing one; with zero, the standing
+  // caption, shown whenever no other is (an empty text takes it away).
+  void showCaption(std::string text, std::chrono::milliseconds lasting);
+  // A panel of lines over the picture; none takes it away.
+  void showPanel(std::vector<std::string> lines);
 
   // The window's events for the program (keys, close, window changes, sound devices), oldest
   // first.
@@ -69,8 +79,19 @@ class WindowThread {
 
   enum class State { Opening, Open, Failed, Closed };
 
-  void serve(int scale, bool fullscreen);
-  bool openWindow(int scale, bool fullscreen, std::string& error);
+  struct Caption {
+    std::string text;
+    std::chrono::milliseconds lasting{0};
+  };
+
+  void serve(int scale, bool fullscreen, std::optional<WindowPlace> place);
+  bool openWindow(int scale, bool fullscreen, const std::optional<WindowPlace>& place,
+                  std::string& error);
+  // Takes the overlay requests into the overlay shown, and a caption away once its time is
+  // over; true when it changed.
+  bool updateOverlay(std::vector<Caption> captions, std::optional<std::vector<std::string>> panel);
+  // Milliseconds until the caption goes, -1 when none is to go.
+  int untilCaptionEnds() const;
   // Pumps SDL and passes on the events the program reads.
   void forwardEvents();
   void loseWindow(const std::string& reason);
@@ -86,7 +107,10 @@ class WindowThread {
   Frame showing_;
   std::vector<std::string> titles_;
   int fullscreenToggles_ = 0;
+  std::vector<Caption> captions_;
+  std::optional<std::vector<std::string>> panel_;
   bool stop_ = false;
+  WindowPlace closedAt_;
   // To the program's thread.
   std::vector<SDL_Event> events_;
   bool woken_ = false;
@@ -95,6 +119,11 @@ class WindowThread {
 
   // The window's thread only.
   std::unique_ptr<WindowDisplay> display_;
+  Overlay overlay_;
+  std::string standingCaption_;
+  std::string passingCaption_;
+  Time captionEnd_ = kNoDeadline;  // of the passing caption
+  bool frameShown_ = false;
   std::unique_ptr<EventWait> wait_;
   std::thread thread_;
 };
