@@ -137,20 +137,6 @@ std::string stopAdvice(std::string_view message) {
   return {};
 }
 
-std::string shownText(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c < 32 || c >= 127) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
 // The scene the viewer carries out for a line: none for text, clear and faulty lines, and for
 // codes that do nothing.
 const Scene* sceneOfLine(std::string_view text) {
@@ -227,7 +213,7 @@ class Checker {
         if (const Scene* scene = sceneFor(line.code))
           notes_[i].insert(notes_[i].begin(), std::string(scene->name));
       }
-      std::fprintf(out, "%5d  %-5s  %4s  %s", i, kind, code.c_str(), shownText(text).c_str());
+      std::fprintf(out, "%5d  %-5s  %4s  %s", i, kind, code.c_str(), quotedLine(text).c_str());
       for (const std::string& note : notes_[i]) std::fprintf(out, "  [%s]", note.c_str());
       std::fprintf(out, "\n");
     }
@@ -337,7 +323,7 @@ class Checker {
       std::optional<LineFault> fault = readLine(text).fault;
       if (!fault) continue;
       std::string message(errorMessage(fault->error));
-      std::string advice = stopAdvice(message) + "  [line " + shownText(text) + "]";
+      std::string advice = stopAdvice(message) + "  [line " + quotedLine(text) + "]";
       if (stoppedAt_.count(i))
         find(i, "the viewer stops here with \"" + message + "\"" + advice);
       else
@@ -362,7 +348,7 @@ class Checker {
            "next, none after the end of the introduction (code 7, entry 64) or after a line "
            "that stops the program, and never the line after a code 8 or 9. Put it on a page, "
            "or remove it.  [line " +
-               shownText(text) + "]");
+               quotedLine(text) + "]");
     }
   }
 

@@ -139,20 +139,6 @@ std::string lineList(const std::vector<std::size_t>& numbers) {
   return out;
 }
 
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c < 32 || c >= 127) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
@@ -188,7 +174,7 @@ std::string endMarkerAdvice(std::string_view bytes) {
   auto nearly = std::find_if(all.begin(), all.end(),
                              [](const EditorLine& line) { return trimmed(line.text) == "*"; });
   if (nearly != all.end())
-    return "line " + std::to_string(nearly->number) + " is " + quoted(nearly->text) +
+    return "line " + std::to_string(nearly->number) + " is " + quotedLine(nearly->text) +
            ", and only a line that is exactly \"*\" ends the script. Remove what stands around "
            "the \"*\".";
   return "a script ends with a line that is exactly \"*\", and this one has none. Add a line "
@@ -283,6 +269,20 @@ std::string describeCharacter(char32_t character) {
   if (character < 0xA0) return out;  // a control character: no form to show
   out += " \"";
   appendUtf8(out, character);
+  return out + "\"";
+}
+
+std::string quotedLine(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c < 32 || c >= 127) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
   return out + "\"";
 }
 

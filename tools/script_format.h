@@ -22,6 +22,9 @@ struct EditorLine {
 
 std::vector<EditorLine> editorLines(std::string_view bytes);
 
+// A script line for a finding: in double quotes, bytes outside printable ASCII as \xHH.
+std::string quotedLine(std::string_view text);
+
 // What the file's form does to the viewer's reading, one finding each, "line N: ..." or
 // "lines N-M, ...: ...": lines ended by a line feed alone, UTF-8 text (a line each, with the
 // word as written and as the viewer shows it) and a UTF-8 byte order mark.
