@@ -53,8 +53,10 @@ TEST(DemoModule, PracticeLabShowsItsScreenInDosboxAndAKeyStartsTupixAgain) {
     fs::copy(entry.path(), folder.path() / entry.path().filename());
 
   // tupix and DOSBox both in windows; the keys lead to the Practice Lab.
+  // The libraries behind the window (D-Bus) keep memory to the end on purpose, which the
+  // sanitizer build would count as a leak: leaks are not the question here.
   TupixRun run(folder.path(), {"--scale=1", "--keys=esc space enter"},
-               {display->environment(), "SDL_VIDEODRIVER=x11"});
+               {display->environment(), "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"});
   std::optional<std::uint64_t> dosbox =
       display->findWindow("DOSBox", true, std::chrono::seconds(TupixRun::kBound));
   ASSERT_TRUE(dosbox) << "no DOSBox window";
