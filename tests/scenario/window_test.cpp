@@ -39,6 +39,13 @@ std::vector<int> coloursOf(const harness::Picture& picture) {
   return colours;
 }
 
+std::vector<std::string> keysOf(const std::filesystem::path& trace) {
+  std::vector<std::string> keys;
+  for (const std::string& event : eventsOf(trace))
+    if (event.rfind("key ", 0) == 0) keys.push_back(event);
+  return keys;
+}
+
 // Whether the window shows these pieces of an overlay exactly.
 bool showsPieces(const harness::Picture& shown, const std::vector<OverlayPiece>& pieces) {
   for (const OverlayPiece& piece : pieces)
@@ -98,6 +105,19 @@ class WindowTest : public ::testing::Test {
     std::vector<std::string> argv = {"xdotool", "key", "--delay", "30"};
     argv.insert(argv.end(), keys.begin(), keys.end());
     ASSERT_EQ(tool(argv).status, 0);
+  }
+
+  // The window's own keys reached nothing of the program: Esc is the next key it gets and its
+  // next dump is its answer; then the window is closed and Esc is the only key in the trace.
+  void expectOnlyEscReachesTheProgram(const TempDir& dir, const std::string& window,
+                                      Process& program) const {
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "d/0002.txt"));
+    type(window, {"Escape"});
+    EXPECT_TRUE(harness::eventually(
+        [&] { return std::filesystem::exists(dir.path() / "d/0002.txt"); }, kPatience));
+    ASSERT_TRUE(display_->closeWindow(std::stoull(window)));
+    EXPECT_EQ(program.waitFor(kPatience), std::optional<int>(0));
+    EXPECT_EQ(keysOf(dir.path() / "t.txt"), std::vector<std::string>{"key 1b"});
   }
 
   std::optional<harness::Picture> capture(const std::string& window) const {
@@ -227,13 +247,6 @@ TEST_F(WindowTest, ShowsWhatTheHeadlessRunDumpsAndTakesKeysFromTheKeyboard) {
   EXPECT_EQ(events.back(), "exit 0");
 }
 
-std::vector<std::string> keysOf(const std::filesystem::path& trace) {
-  std::vector<std::string> keys;
-  for (const std::string& event : eventsOf(trace))
-    if (event.rfind("key ", 0) == 0) keys.push_back(event);
-  return keys;
-}
-
 // Without a window manager nobody carries out SDL's request for full screen: the window covers
 // the display itself, and the picture is whole there and again once back in the window.
 TEST_F(WindowTest, FullScreenWithoutAWindowManagerShowsTheWholePicture) {
@@ -325,14 +338,7 @@ TEST_F(WindowTest, TheWindowsKeysAreAnsweredBelowThePictureAndNeverReachTheProgr
     EXPECT_EQ(coloursOf(*saved), wanted);
   }
 
-  // The program saw no key: Esc is the next thing it gets, and its next dump is its answer.
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "d/0002.txt"));
-  type(window, {"Escape"});
-  EXPECT_TRUE(harness::eventually(
-      [&] { return std::filesystem::exists(dir.path() / "d/0002.txt"); }, kPatience));
-  ASSERT_TRUE(display_->closeWindow(std::stoull(window)));
-  EXPECT_EQ(program->waitFor(kPatience), std::optional<int>(0));
-  EXPECT_EQ(keysOf(dir.path() / "t.txt"), std::vector<std::string>{"key 1b"});
+  expectOnlyEscReachesTheProgram(dir, window, *program);
 }
 
 // F12 shows the window's keys over the picture; any key hides them again, and neither key
@@ -363,13 +369,7 @@ TEST_F(WindowTest, F12ShowsTheWindowsKeysUntilAnyKeyWithoutThemReachingTheProgra
     type(window, {hide});
     EXPECT_TRUE(showing(false));
   }
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "d/0002.txt"));
-  type(window, {"Escape"});
-  EXPECT_TRUE(harness::eventually(
-      [&] { return std::filesystem::exists(dir.path() / "d/0002.txt"); }, kPatience));
-  ASSERT_TRUE(display_->closeWindow(std::stoull(window)));
-  EXPECT_EQ(program->waitFor(kPatience), std::optional<int>(0));
-  EXPECT_EQ(keysOf(dir.path() / "t.txt"), std::vector<std::string>{"key 1b"});
+  expectOnlyEscReachesTheProgram(dir, window, *program);
   std::string dump = readFile(dir.path() / "d/0001.txt");
   EXPECT_EQ(dump.find("window's keys"), std::string::npos);
 }

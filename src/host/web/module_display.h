@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-#include "host/screen/frame_scaler.h"
+#include "host/web/page_canvas.h"
 #include "machine/render.h"
 
 namespace tupix {
@@ -21,12 +20,7 @@ class ModuleDisplay {
   void screenshot() const;
 
  private:
-  void draw();
-
-  FrameScaler scaler_{PixelOrder::Rgba};
-  std::vector<std::uint32_t> canvas_;
-  int canvasWidth_ = 0;
-  int canvasHeight_ = 0;
+  PageCanvas canvas_;
   Frame native_;
 };
 

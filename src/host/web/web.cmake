@@ -8,7 +8,7 @@ endif()
 
 set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/src/host/web)
 add_executable(tupix_web ${web_dir}/dom_keys.cpp ${web_dir}/module_display.cpp ${web_dir}/module_frame.cpp
-                         ${web_dir}/module_keys.cpp ${web_dir}/page_bridge.cpp
+                         ${web_dir}/module_keys.cpp ${web_dir}/page_bridge.cpp ${web_dir}/page_canvas.cpp
                          ${web_dir}/web_host.cpp ${web_dir}/web_main.cpp)
 target_link_libraries(tupix_web PRIVATE tupix_courseware tupix_dos_files tupix_flow tupix_keys tupix_live
                                         tupix_screen tupix_sound tupix_text)

@@ -179,19 +179,13 @@ void WebHost::waitUntil(Time deadline) {
 }
 
 void WebHost::resized(int width, int height) {
-  canvasWidth_ = std::max(width, 0);
-  canvasHeight_ = std::max(height, 0);
-  canvas_.assign(static_cast<std::size_t>(canvasWidth_) * static_cast<std::size_t>(canvasHeight_),
-                 0);
-  scaler_.invalidate();
+  canvas_.resized(width, height);
   live_.pacer().windowChanged();
   page::wake();
 }
 
 void WebHost::show(const Frame& frame) {
-  PixelBuffer out{canvas_.data(), canvasWidth_, canvasHeight_, canvasWidth_};
-  const std::vector<OutputRect>& drawn = scaler_.draw(frame, out);
-  if (!drawn.empty()) page::draw(out, drawn.data(), static_cast<int>(drawn.size()));
+  canvas_.show(frame);
 }
 
 bool WebHost::fillAudio(std::int16_t* out, int count, double lead, double& first) {

@@ -12,6 +12,7 @@
 #include "host/sound/audio_feed.h"
 #include "host/sound/live_sound.h"
 #include "host/web/dom_keys.h"
+#include "host/web/page_canvas.h"
 #include "machine/host.h"
 
 namespace tupix {
@@ -66,7 +67,7 @@ class WebHost : public Host, private LivePlatform {
   void waitUntil(Time deadline) override;
   void takeInput(KeyboardBuffer& keys) override;
   void resting() override;
-  bool canShow() const override { return !canvas_.empty(); }
+  bool canShow() const override { return canvas_.hasSize(); }
   void show(const Frame& frame) override;
   void toggleFullscreen() override;
   bool muted() const override { return feed_.muted(); }
@@ -79,10 +80,7 @@ class WebHost : public Host, private LivePlatform {
 
   Settings settings_;
   LiveCore live_;
-  FrameScaler scaler_{PixelOrder::Rgba};
-  std::vector<std::uint32_t> canvas_;
-  int canvasWidth_ = 0;
-  int canvasHeight_ = 0;
+  PageCanvas canvas_;
 
   DomKeyboard keyboard_;
   std::vector<Typed> typed_;  // keys from the page not yet given to the machine

@@ -501,11 +501,18 @@
     return into;
   }
 
-  // A DOS program other than TUPIX.EXE among the courseware's files: its modules need the emulator.
+  // A DOS program other than TUPIX.EXE among the courseware's files: its modules need the
+  // emulator. Only the first two bytes of each file are read.
   function hasDosModules() {
-    for (const [name, bytes] of folderFiles(folder, '', new Map())) {
-      if (name.toUpperCase() !== 'TUPIX.EXE' && bytes.length >= 2 && bytes[0] === 0x4D &&
-          bytes[1] === 0x5A) return true;
+    const head = new Uint8Array(2);
+    for (const name of Module.FS.readdir(folder)) {
+      const path = folder + '/' + name;
+      if (name.toUpperCase() === 'TUPIX.EXE' || !Module.FS.isFile(Module.FS.stat(path).mode))
+        continue;
+      const stream = Module.FS.open(path, 'r');
+      const got = Module.FS.read(stream, head, 0, 2, 0);
+      Module.FS.close(stream);
+      if (got === 2 && head[0] === 0x4D && head[1] === 0x5A) return true;
     }
     return false;
   }

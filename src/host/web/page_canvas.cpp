@@ -1,0 +1,23 @@
+#include "host/web/page_canvas.h"
+
+#include <algorithm>
+
+#include "host/web/page_bridge.h"
+
+namespace tupix {
+
+void PageCanvas::resized(int width, int height) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+  scaler_.invalidate();
+}
+
+void PageCanvas::show(const Frame& frame) {
+  if (!hasSize() || frame.colours.empty()) return;
+  PixelBuffer out{pixels_.data(), width_, height_, width_};
+  const std::vector<OutputRect>& drawn = scaler_.draw(frame, out);
+  if (!drawn.empty()) page::draw(out, drawn.data(), static_cast<int>(drawn.size()));
+}
+
+}  // namespace tupix
