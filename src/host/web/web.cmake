@@ -1,5 +1,5 @@
 # The program for a web page (configured with emcmake): tupix.js and tupix.wasm, with the page
-# (index.html, tupix_page.js, tupix_page.css) beside them in TUPIX_WEB_OUTPUT.
+# (index.html, its script modules and page.css) beside them in TUPIX_WEB_OUTPUT.
 set(TUPIX_WEB_DEMO "" CACHE PATH "The laid-out demo courseware to build into the page")
 set(TUPIX_WEB_OUTPUT ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page is put together")
 if(NOT EXISTS "${TUPIX_WEB_DEMO}/DATA")
@@ -30,7 +30,7 @@ set(web_exports _tupix_page_constants _tupix_run _tupix_key_event _tupix_resized
 list(JOIN web_exports "," web_exports)
 target_link_options(tupix_web PRIVATE
   -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-  -sMODULARIZE=1 -sEXPORT_NAME=createTupix -sENVIRONMENT=web -sINVOKE_RUN=0
+  -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createTupix -sENVIRONMENT=web -sINVOKE_RUN=0
   -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_FUNCTIONS=${web_exports}
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,stringToUTF8,UTF8ToString,HEAPU8
   "SHELL:--embed-file ${TUPIX_WEB_DEMO}@/demo")
@@ -39,7 +39,9 @@ file(GLOB web_demo_files CONFIGURE_DEPENDS ${TUPIX_WEB_DEMO}/*)
 set_property(TARGET tupix_web APPEND PROPERTY LINK_DEPENDS ${web_demo_files})
 
 set(page_outputs)
-foreach(page_file index.html tupix_page.js tupix_page.css tupix_dos.js tupix_changes.js)
+set(page_files index.html page.css main.js audio.js changes.js changes_store.js controls.js courseware.js
+               dos_modules.js dos_session.js keys.js screen.js test_hooks.js)
+foreach(page_file ${page_files})
   add_custom_command(OUTPUT ${TUPIX_WEB_OUTPUT}/${page_file}
     COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/page/${page_file} ${TUPIX_WEB_OUTPUT}/${page_file}
     DEPENDS ${web_dir}/page/${page_file})
