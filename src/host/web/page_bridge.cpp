@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// Everything here forwards to the page object that tupix_page.js puts on the module.
+// Everything here forwards to the page object that the page (page/main.js) gives the module.
 
 EM_ASYNC_JS(void, tupix_page_wait, (double milliseconds),
             { await Module.tupixPage.wait(milliseconds); });

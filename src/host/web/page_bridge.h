@@ -8,7 +8,7 @@
 
 namespace tupix::page {
 
-// The calls the program makes into the page that holds it (tupix_page.js answers them). Each
+// The calls the program makes into the page that holds it (page/main.js answers them). Each
 // is a thin call into JavaScript; the page owns the canvas, the audio context and the buttons.
 
 // Sleeps until `milliseconds` have passed (never, when negative) or the page wakes the program

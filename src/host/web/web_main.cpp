@@ -1,4 +1,4 @@
-// The program in a web page: the page calls these functions (tupix_page.js), and the run
+// The program in a web page: the page calls these functions (page/main.js), and the run
 // calls back into the page through the page bridge.
 
 #include <emscripten.h>
