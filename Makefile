@@ -13,8 +13,9 @@ CMAKE_FLAGS ?=
 # nasm assembles the demo courseware's module programs.
 PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev \
             libgtest-dev libgmock-dev libbenchmark-dev scdoc dpkg-dev nasm
-# The page for web browsers is built with Emscripten (its linker runs on Node).
-WEB_PACKAGES := emscripten nodejs
+# The page for web browsers is built with Emscripten (its linker runs on Node); its script is
+# bundled with esbuild.
+WEB_PACKAGES := emscripten nodejs esbuild
 # The window tests run the program on a virtual X server, type with xdotool, capture with
 # ImageMagick and run it under valgrind's memcheck; the browser tests drive headless Chromium from
 # Debian's Python; the DOS module tests assemble small modules with nasm (a build dependency) and

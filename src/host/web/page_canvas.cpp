@@ -7,10 +7,14 @@
 namespace tupix {
 
 void PageCanvas::resized(int width, int height) {
-  width_ = std::max(width, 0);
-  height_ = std::max(height, 0);
-  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
   scaler_.invalidate();
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  // The page reports its size again when the run starts: the buffer is megabytes, kept.
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
 }
 
 void PageCanvas::show(const Frame& frame) {

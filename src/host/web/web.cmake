@@ -1,5 +1,6 @@
-# The program for a web page (configured with emcmake): tupix.js and tupix.wasm, with the page
-# (index.html, its script modules and page.css) beside them in TUPIX_WEB_OUTPUT.
+# The program for a web page (configured with emcmake): tupix.wasm, and the page's script
+# (its modules with the program's tupix.js, bundled into tupix_page.js) beside index.html and
+# page.css in TUPIX_WEB_OUTPUT.
 set(TUPIX_WEB_DEMO "" CACHE PATH "The laid-out demo courseware to build into the page")
 set(TUPIX_WEB_OUTPUT ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page is put together")
 if(NOT EXISTS "${TUPIX_WEB_DEMO}/DATA")
@@ -12,8 +13,10 @@ add_executable(tupix_web ${web_dir}/dom_keys.cpp ${web_dir}/module_display.cpp $
                          ${web_dir}/web_host.cpp ${web_dir}/web_main.cpp)
 target_link_libraries(tupix_web PRIVATE tupix_courseware tupix_dos_files tupix_flow tupix_keys tupix_live
                                         tupix_screen tupix_sound tupix_text)
+# The program's tupix.js goes beside copies of the page's modules, which import it.
+set(page_stage ${CMAKE_BINARY_DIR}/page)
 set_target_properties(tupix_web PROPERTIES OUTPUT_NAME tupix SUFFIX .js
-                                           RUNTIME_OUTPUT_DIRECTORY ${TUPIX_WEB_OUTPUT})
+                                           RUNTIME_OUTPUT_DIRECTORY ${page_stage})
 # The courseware's waits are loops that must yield to the browser: Asyncify, with exceptions
 # done in JavaScript (wasm exceptions and Asyncify do not mix in this toolchain).
 target_compile_options(tupix_web PRIVATE -fexceptions)
@@ -38,10 +41,26 @@ target_link_options(tupix_web PRIVATE
 file(GLOB web_demo_files CONFIGURE_DEPENDS ${TUPIX_WEB_DEMO}/*)
 set_property(TARGET tupix_web APPEND PROPERTY LINK_DEPENDS ${web_demo_files})
 
-set(page_outputs)
-set(page_files index.html page.css main.js audio.js changes.js changes_store.js controls.js courseware.js
-               dos_modules.js dos_session.js keys.js screen.js test_hooks.js)
-foreach(page_file ${page_files})
+# One script for the page instead of a request per module: bundled and minified, with the
+# parts only some runs need (the DOS session, the test record) in files of their own, fetched
+# when imported. Source maps beside them for the browser's developer tools.
+find_program(TUPIX_ESBUILD esbuild)
+if(NOT TUPIX_ESBUILD)
+  message(FATAL_ERROR "The page's script is bundled with esbuild: install Debian's esbuild package")
+endif()
+file(GLOB page_scripts CONFIGURE_DEPENDS ${web_dir}/page/*.js)
+add_custom_command(OUTPUT ${TUPIX_WEB_OUTPUT}/tupix_page.js ${TUPIX_WEB_OUTPUT}/tupix.wasm
+  COMMAND ${CMAKE_COMMAND} -E copy ${page_scripts} ${page_stage}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${TUPIX_WEB_OUTPUT}/tupix_*.js ${TUPIX_WEB_OUTPUT}/tupix_*.js.map
+  COMMAND ${TUPIX_ESBUILD} ${page_stage}/main.js --bundle --format=esm --splitting --minify --sourcemap
+          --outdir=${TUPIX_WEB_OUTPUT} --entry-names=tupix_page --chunk-names=tupix_[name]-[hash]
+          --log-level=warning
+  COMMAND ${CMAKE_COMMAND} -E copy ${page_stage}/tupix.wasm ${TUPIX_WEB_OUTPUT}/tupix.wasm
+  DEPENDS tupix_web ${page_scripts}
+  COMMENT "Bundling the page's script"
+  VERBATIM)
+set(page_outputs ${TUPIX_WEB_OUTPUT}/tupix_page.js ${TUPIX_WEB_OUTPUT}/tupix.wasm)
+foreach(page_file index.html page.css)
   add_custom_command(OUTPUT ${TUPIX_WEB_OUTPUT}/${page_file}
     COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/page/${page_file} ${TUPIX_WEB_OUTPUT}/${page_file}
     DEPENDS ${web_dir}/page/${page_file})

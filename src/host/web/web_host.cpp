@@ -30,6 +30,8 @@ constexpr std::int64_t kFirstLatency = kSampleRate / 20;
 // A tone that starts while the audio context is suspended waits for the context to resume; up
 // to this much of it is played late rather than lost.
 constexpr std::int64_t kResumeCatchUp = kSampleRate / 10;
+// Long enough for the browser to paint a frame (one display frame, and a margin).
+constexpr std::chrono::milliseconds kPaintPause{20};
 // After a second of silence the page closes its audio context: an open one costs CPU.
 constexpr std::int64_t kQuietBeforeSuspend = kSampleRate;
 
@@ -63,10 +65,28 @@ void WebHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
 }
 
 void WebHost::resting() {
-  // The first picture is up and the program waits for its user: time to make the synthesiser.
-  if (soundPrepared_) return;
+  // The first picture is up and the program waits for its user: time to make the synthesiser,
+  // once the browser has painted the picture (see waitUntil).
+  if (!soundPrepared_) synthDue_ = true;
+}
+
+bool WebHost::prepareSoundAfterPaint(Time deadline) {
+  if (!synthDue_) return false;
+  synthDue_ = false;
+  // Making the synthesiser's tables takes tens of milliseconds: done right after the first
+  // draw, it would hold the picture back from the screen that long.
+  auto pause = std::chrono::ceil<std::chrono::milliseconds>(kPaintPause);
+  if (deadline != kNoDeadline)
+    pause = std::min(pause, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
+  page::wait(static_cast<double>(std::max<std::int64_t>(pause.count(), 0)));
+  // A key came meanwhile: it goes first, and the next rest makes the synthesiser.
+  if (!typed_.empty() || stopAsked_) {
+    synthDue_ = true;
+    return true;
+  }
   sound_.prepare();
   soundPrepared_ = true;
+  return true;
 }
 
 void WebHost::trace(Tick tick, std::string_view event) {
@@ -168,6 +188,8 @@ std::optional<int> WebHost::endAsked() {
 }
 
 void WebHost::waitUntil(Time deadline) {
+  // Returning early is allowed: the caller waits again with what is due then.
+  if (prepareSoundAfterPaint(deadline)) return;
   if (deadline == kNoDeadline) {
     page::wait(-1);
     return;

@@ -7,6 +7,7 @@ export function createScreen(app) {
   const context = canvas.getContext('2d', { alpha: false });
   // ?size=WxH: the canvas at exactly this many device pixels (tests compare pixels).
   const fixedSize = /^(\d+)x(\d+)$/.exec(app.params.get('size') || '');
+  let drawn = false;  // anything yet: before the first picture there is nothing to keep
 
   function copyOfCanvas() {
     const copy = document.createElement('canvas');
@@ -31,7 +32,7 @@ export function createScreen(app) {
     if (canvas.width !== width || canvas.height !== height) {
       // Once the run is over nobody draws again: the last screen (the program's own report)
       // is kept, scaled into the new size.
-      const kept = !app.host && !app.view ? copyOfCanvas() : null;
+      const kept = drawn && !app.host && !app.view ? copyOfCanvas() : null;
       canvas.width = width;
       canvas.height = height;
       if (kept) {
@@ -55,6 +56,7 @@ export function createScreen(app) {
     const r = new Int32Array(heap, rects, count * 4);
     for (let i = 0; i < count; ++i)
       context.putImageData(image, 0, 0, r[4 * i], r[4 * i + 1], r[4 * i + 2], r[4 * i + 3]);
+    drawn = true;
     return true;
   }
 
