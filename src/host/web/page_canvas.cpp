@@ -14,12 +14,14 @@ void PageCanvas::resized(int width, int height) {
   if (width == width_ && height == height_) return;
   width_ = width;
   height_ = height;
-  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+  // Not cleared: the scaler draws every pixel, borders too, after invalidate().
+  std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+  pixels_.reset(count > 0 ? new std::uint32_t[count] : nullptr);
 }
 
 void PageCanvas::show(const Frame& frame) {
   if (!hasSize() || frame.colours.empty()) return;
-  PixelBuffer out{pixels_.data(), width_, height_, width_};
+  PixelBuffer out{pixels_.get(), width_, height_, width_};
   const std::vector<OutputRect>& drawn = scaler_.draw(frame, out);
   if (!drawn.empty()) page::draw(out, drawn.data(), static_cast<int>(drawn.size()));
 }

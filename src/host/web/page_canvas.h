@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "host/screen/frame_scaler.h"
@@ -15,13 +16,13 @@ class PageCanvas {
  public:
   // The canvas now has `width` x `height` device pixels; the next frame is drawn whole.
   void resized(int width, int height);
-  bool hasSize() const { return !pixels_.empty(); }
+  bool hasSize() const { return pixels_ != nullptr; }
   // Draws `frame` where it differs from the last one drawn.
   void show(const Frame& frame);
 
  private:
   FrameScaler scaler_{PixelOrder::Rgba};
-  std::vector<std::uint32_t> pixels_;
+  std::unique_ptr<std::uint32_t[]> pixels_;
   int width_ = 0;
   int height_ = 0;
 };

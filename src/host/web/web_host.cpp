@@ -65,28 +65,16 @@ void WebHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
 }
 
 void WebHost::resting() {
-  // The first picture is up and the program waits for its user: time to make the synthesiser,
-  // once the browser has painted the picture (see waitUntil).
-  if (!soundPrepared_) synthDue_ = true;
-}
-
-bool WebHost::prepareSoundAfterPaint(Time deadline) {
-  if (!synthDue_) return false;
-  synthDue_ = false;
-  // Making the synthesiser's tables takes tens of milliseconds: done right after the first
-  // draw, it would hold the picture back from the screen that long.
-  auto pause = std::chrono::ceil<std::chrono::milliseconds>(kPaintPause);
-  if (deadline != kNoDeadline)
-    pause = std::min(pause, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
-  page::wait(static_cast<double>(std::max<std::int64_t>(pause.count(), 0)));
-  // A key came meanwhile: it goes first, and the next rest makes the synthesiser.
-  if (!typed_.empty() || stopAsked_) {
-    synthDue_ = true;
-    return true;
+  // The first picture is up and the program waits for its user: time to make the synthesiser.
+  // It takes tens of milliseconds, which would hold the picture back from the screen: the
+  // first rest lets the browser paint (see waitUntil), the next one makes it.
+  if (soundPrepared_) return;
+  if (!paintedFirst_) {
+    pauseForPaint_ = true;
+    return;
   }
   sound_.prepare();
   soundPrepared_ = true;
-  return true;
 }
 
 void WebHost::trace(Tick tick, std::string_view event) {
@@ -188,8 +176,11 @@ std::optional<int> WebHost::endAsked() {
 }
 
 void WebHost::waitUntil(Time deadline) {
-  // Returning early is allowed: the caller waits again with what is due then.
-  if (prepareSoundAfterPaint(deadline)) return;
+  if (pauseForPaint_) {
+    pauseForPaint_ = false;
+    paintedFirst_ = true;
+    deadline = std::min(deadline, Clock::now() + kPaintPause);
+  }
   if (deadline == kNoDeadline) {
     page::wait(-1);
     return;

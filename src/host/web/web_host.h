@@ -77,9 +77,6 @@ class WebHost : public Host, private LivePlatform {
   std::optional<int> endAsked() override;
 
   void resumeSound(Tick from);
-  // Makes the synthesiser once the first picture had time to reach the screen; true when it
-  // waited (woken or not), so the caller's wait is over.
-  bool prepareSoundAfterPaint(Time deadline);
 
   Settings settings_;
   LiveCore live_;
@@ -93,7 +90,8 @@ class WebHost : public Host, private LivePlatform {
   Audio audio_ = Audio::None;
   LiveSound sound_;
   bool soundPrepared_ = false;
-  bool synthDue_ = false;  // the program rests with a picture up: the synthesiser can be made
+  bool pauseForPaint_ = false;  // the next wait is short: the browser paints the first picture
+  bool paintedFirst_ = false;
   AudioFeed feed_;
   std::uint32_t divisor_ = 0;  // the speaker's last setting
   Tick silentFrom_ = 0;        // the tick it last went off
