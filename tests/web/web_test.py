@@ -434,6 +434,16 @@ class TouchKeys(PageTest):
         self.browser.wait_for("document.getElementById('touch-keys').offsetHeight > 0",
                               "the touch keys after a touch")
 
+        # Full screen is the stage's: the keys go with the picture, still below it.
+        self.browser.tap("#fullscreen")
+        self.browser.wait_for("document.fullscreenElement === document.getElementById('stage')"
+                              " && document.getElementById('stage').offsetHeight === innerHeight",
+                              "full screen")
+        places = self.browser.evaluate(PLACES)
+        self.assertLessEqual(places["canvas"]["bottom"], places["row"]["top"])
+        self.browser.tap(touch_key("Plus"))
+        self.wait_shown(4)
+
         # Back on the desktop's mouse.
         self.browser.touch_screen(False)
         self.browser.wait_for("document.getElementById('touch-keys').offsetHeight === 0",

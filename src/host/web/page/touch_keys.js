@@ -19,7 +19,7 @@ function send(type, { code, key }, shiftKey) {
       new KeyboardEvent(type, { code, key, shiftKey, bubbles: true, cancelable: true }));
 }
 
-function type(entry) {
+function typeKey(entry) {
   const shift = !!entry.shift;
   if (shift) send('keydown', kShift, true);
   send('keydown', entry, shift);
@@ -38,7 +38,7 @@ export function createTouchKeys(focusPicture) {
     // No focus for the button: keys typed into a button are the button's, not the program's.
     button.addEventListener('pointerdown', (event) => event.preventDefault());
     button.addEventListener('click', () => {
-      type(entry);
+      typeKey(entry);
       if (row.contains(document.activeElement)) focusPicture();
     });
     row.append(button);
