@@ -379,9 +379,9 @@ def touch_key(name):
 PLACES = """(() => {
     const box = (e) => { const r = e.getBoundingClientRect();
                          return {top: r.top, bottom: r.bottom, height: r.height}; };
-    const c = document.getElementById('screen');
-    return {stage: box(document.getElementById('stage')), canvas: box(c),
-            canvasPixels: c.height, row: box(document.getElementById('touch-keys')),
+    return {stage: box(document.getElementById('stage')),
+            canvas: box(document.getElementById('screen')),
+            row: box(document.getElementById('touch-keys')),
             buttons: [...document.querySelectorAll('#touch-keys button')].map(box)};
   })()"""
 
@@ -488,6 +488,10 @@ class ModulesInThePage(PageTest):
         return self.browser.wait_for("tupixTest.module && tupixTest.module.ended",
                                      "the end of the module")
 
+    def workers(self):
+        return [t for t in self.browser.call("Target.getTargets")["targetInfos"]
+                if t["type"] == "worker"]
+
     def wait_for_key_status(self):
         """Until key_status.asm asks for its key."""
         self.browser.wait_for("tupixTest.module && tupixTest.module.frames > 0 && "
@@ -497,10 +501,6 @@ class ModulesInThePage(PageTest):
                               " const d = c.getContext('2d').getImageData(0, 0, 96 * 2, 8 * 4).data;"
                               " for (let i = 0; i < d.length; i += 4) if (d[i]) return true;"
                               " return false; })()", "the module's text on the canvas")
-
-    def workers(self):
-        return [t for t in self.browser.call("Target.getTargets")["targetInfos"]
-                if t["type"] == "worker"]
 
     def test_the_module_is_shown_a_key_reaches_it_and_its_status_is_told(self):
         self.choose(self.courseware("NUMO.EXE", "key_status.asm"))
