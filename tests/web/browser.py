@@ -122,6 +122,20 @@ class Browser:
         self.call("Input.dispatchKeyEvent", **down)
         self.call("Input.dispatchKeyEvent", **up)
 
+    def touch_screen(self, enabled):
+        """The page on a touch screen as its primary pointer (a tablet's), or back on the
+        desktop's mouse."""
+        self.call("Emulation.setTouchEmulationEnabled", enabled=enabled, maxTouchPoints=5)
+
+    def tap(self, selector):
+        """A finger put on the middle of the element and lifted, as a tap on a touch screen."""
+        x, y = self.evaluate("(() => { const r = document.querySelector(%s)"
+                             ".getBoundingClientRect();"
+                             " return [r.left + r.width / 2, r.top + r.height / 2]; })()"
+                             % json.dumps(selector))
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
     def canvas_png(self, selector="#screen"):
         data = self.evaluate("document.querySelector(%s).toDataURL('image/png')"
                              % json.dumps(selector))

@@ -366,6 +366,90 @@ class OwnCourseware(PageTest):
         self.assert_canvas_shows(dumps[-1], "the report beside the end's sentence")
 
 
+# ---- The keys on a touch screen ----
+# Each touch key by its name (its aria-label) with the key of --keys it stands for.
+TOUCH_KEYS = {"Minus": "-", "Plus": "+", "Escape": "esc", "Space": "space", "Enter": "enter"}
+
+
+def touch_key(name):
+    return '#touch-keys button[aria-label="%s"]' % name
+
+
+# The places of the stage, the canvas, the row of touch keys and its buttons on the page.
+PLACES = """(() => {
+    const box = (e) => { const r = e.getBoundingClientRect();
+                         return {top: r.top, bottom: r.bottom, height: r.height}; };
+    return {stage: box(document.getElementById('stage')),
+            canvas: box(document.getElementById('screen')),
+            row: box(document.getElementById('touch-keys')),
+            buttons: [...document.querySelectorAll('#touch-keys button')].map(box)};
+  })()"""
+
+
+class TouchKeys(PageTest):
+    def test_taps_page_and_choose_as_the_keys_do(self):
+        names = ["Plus", "Plus", "Minus", "Plus", "Escape", "Space", "Space", "Space", "Enter"]
+        _, dumps, trace = run_native(DEMO, " ".join(TOUCH_KEYS[n] for n in names))
+        self.browser.touch_screen(True)
+        self.open_page()
+        for n, name in enumerate(names, start=1):
+            self.wait_shown(n)
+            self.assert_canvas_shows(dumps[n - 1], "screen %d" % n, n)
+            self.browser.tap(touch_key(name))
+        end = self.wait_ended()
+        self.assertEqual((end["kind"], end["status"]), ("exit", 0))
+        # The same keystrokes as the keys typed, at the same waits.
+        self.assertEqual(event_words(self.events(), PAGE_ONLY), event_words(trace, TRACE_ONLY))
+
+    def test_the_keys_are_there_for_touch_only_and_below_the_picture(self):
+        self.browser.navigate(self.server.url("index.html?test"))
+        self.browser.wait_for("window.tupixTest && tupixTest.events.length > 0", "the program")
+        self.wait_shown(1)
+        places = self.browser.evaluate(PLACES)
+        self.assertEqual(places["row"]["height"], 0, "the keys on a desktop")
+        self.assertEqual(places["canvas"], places["stage"])
+
+        # A tablet: the keys come, large, and the picture makes room above them.
+        self.browser.touch_screen(True)
+        self.browser.wait_for("document.getElementById('touch-keys').offsetHeight > 0",
+                              "the touch keys")
+        self.browser.wait_for("(() => { const c = document.getElementById('screen');"
+                              " return c.height === Math.round(c.getBoundingClientRect().height"
+                              " * devicePixelRatio); })()", "the picture resized")
+        places = self.browser.evaluate(PLACES)
+        self.assertEqual(len(places["buttons"]), 5)
+        self.assertTrue(all(b["height"] >= 48 for b in places["buttons"]), places)
+        self.assertLessEqual(places["canvas"]["bottom"], places["row"]["top"])
+        self.assertEqual(places["row"]["bottom"], places["stage"]["bottom"])
+
+        # A tap leaves the keyboard's focus on the picture: a real key works after it, and
+        # says there is a keyboard, so the touch keys go until the next touch.
+        self.browser.tap(touch_key("Plus"))
+        self.wait_shown(2)
+        self.assertEqual(self.browser.evaluate("document.activeElement.id"), "screen")
+        self.browser.key("+")
+        self.wait_shown(3)
+        self.assertEqual(self.browser.evaluate(PLACES)["row"]["height"], 0)
+        self.browser.tap("#screen")
+        self.browser.wait_for("document.getElementById('touch-keys').offsetHeight > 0",
+                              "the touch keys after a touch")
+
+        # Full screen is the stage's: the keys go with the picture, still below it.
+        self.browser.tap("#fullscreen")
+        self.browser.wait_for("document.fullscreenElement === document.getElementById('stage')"
+                              " && document.getElementById('stage').offsetHeight === innerHeight",
+                              "full screen")
+        places = self.browser.evaluate(PLACES)
+        self.assertLessEqual(places["canvas"]["bottom"], places["row"]["top"])
+        self.browser.tap(touch_key("Plus"))
+        self.wait_shown(4)
+
+        # Back on the desktop's mouse.
+        self.browser.touch_screen(False)
+        self.browser.wait_for("document.getElementById('touch-keys').offsetHeight === 0",
+                              "no touch keys")
+
+
 # ---- DOS modules in the page ----
 DOS_MODULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dos", "modules")
 WEB_MODULES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "modules")
@@ -408,8 +492,8 @@ class ModulesInThePage(PageTest):
         return [t for t in self.browser.call("Target.getTargets")["targetInfos"]
                 if t["type"] == "worker"]
 
-    def test_the_module_is_shown_a_key_reaches_it_and_its_status_is_told(self):
-        self.choose(self.courseware("NUMO.EXE", "key_status.asm"))
+    def wait_for_key_status(self):
+        """Until key_status.asm asks for its key."""
         self.browser.wait_for("tupixTest.module && tupixTest.module.frames > 0 && "
                               "tupixTest.module.keys === 0", "the module's screen")
         # "Press a key." on the first line of the 80-column text screen, at the page's scaling.
@@ -417,6 +501,10 @@ class ModulesInThePage(PageTest):
                               " const d = c.getContext('2d').getImageData(0, 0, 96 * 2, 8 * 4).data;"
                               " for (let i = 0; i < d.length; i += 4) if (d[i]) return true;"
                               " return false; })()", "the module's text on the canvas")
+
+    def test_the_module_is_shown_a_key_reaches_it_and_its_status_is_told(self):
+        self.choose(self.courseware("NUMO.EXE", "key_status.asm"))
+        self.wait_for_key_status()
         shown = self.canvas_native(640, 200, None)
         lit = {x // 8 for y in range(200) for x in range(640) if shown[y][x]}
         self.assertEqual(lit, set(range(12)) - {5, 7}, "lit character cells of row 1")
@@ -433,6 +521,20 @@ class ModulesInThePage(PageTest):
         self.assertEqual(self.workers(), [])
         self.browser.evaluate("document.getElementById('again').click()")
         self.browser.wait_for("tupixTest.events.some(e => e.endsWith(' shown 1'))", "a new run")
+
+    def test_a_tap_on_plus_reaches_the_module_as_the_key_does(self):
+        folder = self.courseware("NUMO.EXE", "key_status.asm")
+        self.browser.touch_screen(True)
+        self.open_page()
+        self.wait_shown(1)
+        self.load_folder(folder)
+        for n, name in enumerate(("Escape", "Space", "Enter"), start=1):
+            self.wait_shown(n)
+            self.browser.tap(touch_key(name))
+        self.wait_for_key_status()
+        # Shift and "=" pressed and released in the module's machine, as the keyboard does.
+        self.browser.tap(touch_key("Plus"))
+        self.assertEqual(self.module_ended(), {"kind": "returned", "status": ord("+")})
 
     def test_the_modules_speaker_plays_through_the_page_until_the_sound_is_off(self):
         self.choose(self.courseware("NUMO.EXE", "beeps.asm"))

@@ -1,7 +1,7 @@
 // The page around the program: it loads the program (tupix.js), answers the calls the program
 // makes through its page bridge (`page` below), and puts together the page's parts, one file
-// each: the canvas, the sound, the keys, the controls, the courseware's folders and changes,
-// and the DOS modules.
+// each: the canvas, the sound, the keys (and their row for a touch screen), the controls, the
+// courseware's folders and changes, and the DOS modules.
 import createTupix from './tupix.js';
 import { createProgramAudio } from './audio.js';
 import { createChanges } from './changes.js';
@@ -10,6 +10,7 @@ import { createFolders, listenForFolders } from './courseware.js';
 import { createDosModules } from './dos_modules.js';
 import { listenToKeys } from './keys.js';
 import { createScreen } from './screen.js';
+import { createTouchKeys } from './touch_keys.js';
 
 const params = new URLSearchParams(location.search);
 // What the parts share: the program and its constants (sample rate, modifier bits, run flags),
@@ -80,6 +81,8 @@ const modules = createDosModules(app, {
   current: () => ({ folder: courseware.folder, courseware: courseware.name }),
   restart: start,
 });
+
+createTouchKeys(screen.focus);
 
 screen.stage.addEventListener('pointerdown', () => {
   audio.start();

@@ -25,7 +25,8 @@ export function createScreen(app) {
       canvas.style.width = width / devicePixelRatio + 'px';
       canvas.style.height = height / devicePixelRatio + 'px';
     } else {
-      const box = stage.getBoundingClientRect();
+      // The canvas fills the picture's place: the stage less the touch keys below it.
+      const box = canvas.getBoundingClientRect();
       width = Math.max(1, Math.round(box.width * devicePixelRatio));
       height = Math.max(1, Math.round(box.height * devicePixelRatio));
     }
@@ -46,7 +47,7 @@ export function createScreen(app) {
     if (app.host) app.Module._tupix_resized(app.host, width, height);
     if (app.view) app.Module._tupix_module_resized(app.view, width, height);
   }
-  new ResizeObserver(resize).observe(stage);
+  new ResizeObserver(resize).observe(canvas);
 
   // The program's frame (RGBA in its memory) into the canvas, only where it changed.
   function draw(pixels, width, height, pitch, rects, count) {
