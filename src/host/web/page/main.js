@@ -10,6 +10,7 @@ import { createFolders, listenForFolders } from './courseware.js';
 import { createDosModules } from './dos_modules.js';
 import { listenToKeys } from './keys.js';
 import { createScreen } from './screen.js';
+import { createSpeech } from './speech.js';
 import { createTouchKeys } from './touch_keys.js';
 
 const params = new URLSearchParams(location.search);
@@ -36,6 +37,7 @@ let restartAfterStop = false;
 
 const screen = createScreen(app);
 const audio = createProgramAudio(app);
+const speech = createSpeech(screen.canvas);
 app.screen = screen;
 app.audio = audio;
 
@@ -123,6 +125,20 @@ const page = {
 
   event(tick, line) {
     if (app.probe) app.probe.event(tick, line);
+  },
+
+  // A settled screen's text, its picture's labels, and what is new on it to say.
+  screenText(text, labels, announcement) {
+    speech.screen(text, labels, announcement);
+    if (app.probe) app.probe.screenText(text, announcement);
+  },
+
+  // Ctrl+C: the screen's text to the clipboard (the key's event allows it).
+  copyText(text) {
+    if (app.probe) app.probe.copied(text);
+    if (navigator.clipboard) navigator.clipboard.writeText(text).catch((error) => {
+      app.warn('the screen\'s text cannot be copied: ' + error.message);
+    });
   },
 
   warn: app.warn,

@@ -5,6 +5,7 @@ export function createProbe(app) {
   const test = { runs: 0, events: [], shots: {}, ended: null, audio: [], warnings: [],
                  firstDraw: null, keyAt: null, lastKeyAt: null, keyToDraw: [], waits: 0,
                  module: null, moduleSession: null, changes: [],
+                 screenText: '', announcements: [], copied: [],
                  audioState: () => app.audio.state() };
   window.tupixTest = test;
 
@@ -38,6 +39,13 @@ export function createProbe(app) {
       // The screen of a wait, as the canvas shows it now: the program may go on drawing.
       const shown = /^shown (\d+)$/.exec(line);
       if (shown) test.shots[shown[1]] = app.screen.image();
+    },
+    screenText(text, announcement) {
+      test.screenText = text;
+      if (announcement) test.announcements.push(announcement);
+    },
+    copied(text) {
+      test.copied.push(text);
     },
     warned(text) {
       test.warnings.push(text);

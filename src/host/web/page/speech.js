@@ -1,0 +1,30 @@
+// The courseware's words for people who cannot see the picture: what the screen says, in the
+// page's accessibility tree and, as it changes, spoken by a screen reader through a live region.
+// The program reads them off its screen (the text, a picture's labels, the menu's chosen entry).
+
+const kCanvasLabel = 'The courseware\'s screen';
+
+export function createSpeech(canvas) {
+  const live = document.getElementById('spoken');
+  const shown = document.getElementById('screen-text');
+  let lines = '';
+
+  function announce(text) {
+    if (!text) return;
+    // The same words again are a new announcement only once the region was emptied.
+    if (live.textContent === text) live.textContent = '';
+    live.textContent = text;
+  }
+
+  return {
+    // A settled screen: its lines (to read and to copy), the picture's labels, and what is
+    // new on it to say (nothing when it reads as before).
+    screen(text, labels, announcement) {
+      lines = text;
+      shown.textContent = text;
+      canvas.setAttribute('aria-label', labels ? kCanvasLabel + ': ' + labels : kCanvasLabel);
+      announce(announcement);
+    },
+    text: () => lines,
+  };
+}
