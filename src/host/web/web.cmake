@@ -40,7 +40,7 @@ set_property(TARGET tupix_web APPEND PROPERTY LINK_DEPENDS ${web_demo_files})
 
 set(page_outputs)
 set(page_files index.html page.css main.js audio.js changes.js changes_store.js controls.js courseware.js
-               dos_modules.js dos_session.js keys.js screen.js test_hooks.js)
+               dos_modules.js dos_session.js keys.js offline.js screen.js test_hooks.js)
 foreach(page_file ${page_files})
   add_custom_command(OUTPUT ${TUPIX_WEB_OUTPUT}/${page_file}
     COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/page/${page_file} ${TUPIX_WEB_OUTPUT}/${page_file}
