@@ -465,13 +465,14 @@ class ModulesInThePage(PageTest):
             " return [a.download, text]; })()", await_promise=True)
         self.assertEqual(link, ["SCORE.TXT", "score 42\r\n"])
         # Written back into a folder the user chooses: the page's private folder stands in for it.
+        # The file is there, empty, from its making until the page has written it and closed it.
         saved = self.browser.evaluate(
             "(async () => { const root = await navigator.storage.getDirectory();"
             " window.showDirectoryPicker = async () => root;"
             " document.getElementById('files-save').click();"
             " for (let i = 0; i < 600; ++i) {"
             "   try { const f = await (await root.getFileHandle('SCORE.TXT')).getFile();"
-            "         return await f.text(); } catch (e) {}"
+            "         const text = await f.text(); if (text) return text; } catch (e) {}"
             "   await new Promise((r) => setTimeout(r, 50)); }"
             " return null; })()", await_promise=True)
         self.assertEqual(saved, "score 42\r\n")
@@ -666,14 +667,17 @@ class PageAsAnApp(PageTest):
         server, url = self.serve(site)
         self.visit(url)
         first = self.wait_kept(*built_files(site))
-        # The next version, its worker made by the build's own step.
+        # The next version, with a file that is new, its worker made by the build's own step.
         for name, old, new in (("index.html", "<title>tupix", "<title>tupix 2"),
                                ("main.js", "", "\nwindow.tupixVersion = 2;\n"),
-                               ("page.css", "", "\n/* version 2 */\n")):
-            with open(os.path.join(site, name), encoding="utf-8") as f:
-                text = f.read()
-            with open(os.path.join(site, name), "w", encoding="utf-8") as f:
-                f.write((text.replace(old, new, 1) if old else text + new))
+                               ("page.css", "", "\n/* version 2 */\n"),
+                               ("new_part.js", "", "export const part = 2;\n")):
+            path, text = os.path.join(site, name), ""
+            if os.path.exists(path):
+                with open(path, encoding="utf-8") as f:
+                    text = f.read()
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text.replace(old, new, 1) if old else text + new)
         subprocess.run([CMAKE, "-DWEB_DIR=" + site, "-P", RELEASE_SCRIPT], check=True)
         page, dos = built_files(site)
         asked_before = len(server.requests)
