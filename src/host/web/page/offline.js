@@ -75,13 +75,11 @@ export function keepOffline() {
     });
   }
 
+  // The browser itself asks the server for a new worker at each visit (offline, or without
+  // the server's answer, the page goes on as it is).
   async function register() {
-    const served = Boolean(workers.controller);
     const registration = await workers.register(kWorker);
     watch(registration);
-    // Where a worker already serves the page, the server is asked for a new version; offline,
-    // or without the server's answer, the page goes on as it is.
-    if (served) registration.update().catch(() => {});
     return takenOver(registration);
   }
 
