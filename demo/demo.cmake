@@ -75,13 +75,15 @@ add_executable(tupix_make_icon demo/generator/icon.cpp)
 target_link_libraries(tupix_make_icon PRIVATE tupix_demo_drawing)
 set(TUPIX_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 set(TUPIX_ICON_SIZES 16 24 32 48 64 128 256)
+# The sizes an installable web app names in its manifest (the page's, not the desktop's).
+set(TUPIX_APP_ICON_SIZES 192 512)
 set(icon_files)
-foreach(size ${TUPIX_ICON_SIZES})
+foreach(size ${TUPIX_ICON_SIZES} ${TUPIX_APP_ICON_SIZES})
   list(APPEND icon_files ${TUPIX_ICON_DIR}/${size}x${size}/tupix.png)
 endforeach()
 add_custom_command(
   OUTPUT ${icon_files}
-  COMMAND tupix_make_icon ${TUPIX_ICON_DIR} ${TUPIX_ICON_SIZES}
+  COMMAND tupix_make_icon ${TUPIX_ICON_DIR} ${TUPIX_ICON_SIZES} ${TUPIX_APP_ICON_SIZES}
   DEPENDS tupix_make_icon
   COMMENT "Drawing the icon")
 add_custom_target(icon ALL DEPENDS ${icon_files})

@@ -1,6 +1,7 @@
-"""Measures the page for web browsers in headless Chromium: its size (and its DOS part's), how soon the first
-picture is there, the processor time of all the browser's processes while the page waits, the
-tune's onsets against the native program's, and the time from a key to the canvas.
+"""Measures the page for web browsers in headless Chromium: its size (and its DOS part's), how soon
+the first picture is there (on a first visit, and on a second from the service worker's cache),
+the processor time of all the browser's processes while the page waits, the tune's onsets against
+the native program's, and the time from a key to the canvas.
 
     /usr/bin/python3 bench/web/measure_page.py build
 
@@ -77,24 +78,52 @@ def cpu_windows(b, count=3):
     return "/".join("%.1f" % cpu_over(b) for _ in range(count))
 
 
+FIRST_PICTURE = "performance.getEntriesByName('tupix-first-picture')[0]?.startTime"
+# Settled after a visit: the DOS part fetched (the demo has DOS modules) and, where the page has a
+# service worker, the worker serving the page with every file kept.
+SETTLED = """(async () => {
+  if (!performance.getEntriesByType('resource').some((r) => r.name.endsWith('/dos/wdosbox.wasm')))
+    return false;
+  if (!%s) return true;
+  if (!navigator.serviceWorker.controller) return false;
+  let kept = 0;
+  for (const name of await caches.keys()) kept += (await (await caches.open(name)).keys()).length;
+  return kept >= %d;
+})()"""
+
+
+def first_picture(server, runs=7):
+    """The first picture after navigation on a first visit (a fresh browser) and on the second
+    visit of the same browser, once the first has settled; medians of `runs` browsers."""
+    worker = os.path.exists(os.path.join(WEB, "service_worker.js"))
+    files = sum(len(names) for _, _, names in os.walk(WEB)) - (1 if worker else 0)
+    settled = SETTLED % ("true" if worker else "false", files)
+    firsts, seconds = [], []
+    for _ in range(runs):
+        b = browser.Browser()
+        try:
+            b.navigate(server.url("index.html"))
+            firsts.append(b.wait_for(FIRST_PICTURE, "the first picture"))
+            b.wait_for(settled, "the first visit settled", await_promise=True)
+            b.navigate("about:blank")
+            b.wait_for("location.href === 'about:blank'", "the blank page")
+            b.navigate(server.url("index.html"))
+            seconds.append(b.wait_for(FIRST_PICTURE, "the first picture of the second visit"))
+        finally:
+            b.close()
+    for what, values in (("first visit", firsts), ("second visit", seconds)):
+        print("First picture after navigation, %s%s: median %.0f ms of %s" %
+              (what, " (from the service worker's cache)" if worker and values is seconds else "",
+               statistics.median(values), ["%.0f" % v for v in values]))
+
+
 def main():
     print("Sizes:")
     sizes()
     server = browser.StaticServer(WEB)
     url = server.url("index.html?test")
     try:
-        firsts = []
-        for _ in range(5):
-            b = browser.Browser()
-            try:
-                b.navigate(server.url("index.html"))
-                firsts.append(b.wait_for(
-                    "performance.getEntriesByName('tupix-first-picture')[0]?.startTime",
-                    "the first picture"))
-            finally:
-                b.close()
-        print("First picture after navigation: median %.0f ms of %s" %
-              (statistics.median(firsts), ["%.0f" % f for f in firsts]))
+        first_picture(server)
 
         b = browser.Browser()
         try:

@@ -22,7 +22,8 @@ class StaticServer:
     """Serves a folder on 127.0.0.1 at a free port, as any static web host would."""
 
     def __init__(self, folder):
-        handler = lambda *a, **k: _QuietHandler(*a, directory=folder, **k)
+        self.requests = []  # the paths asked for, in order
+        handler = lambda *a, **k: _QuietHandler(*a, directory=folder, log=self.requests, **k)
         self.httpd = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
         self.httpd.daemon_threads = True
         self.port = self.httpd.server_address[1]
@@ -40,6 +41,14 @@ class StaticServer:
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
                           **{".wasm": "application/wasm", ".js": "text/javascript"})
+
+    def __init__(self, *args, log, **kwargs):
+        self.log = log
+        super().__init__(*args, **kwargs)
+
+    def send_head(self):
+        self.log.append(self.path)
+        return super().send_head()
 
     def log_message(self, *args):
         pass
@@ -105,16 +114,44 @@ class Browser:
     def navigate(self, url):
         self.call("Page.navigate", url=url)
 
-    def wait_for(self, expression, what, patience=PATIENCE):
+    def wait_for(self, expression, what, patience=PATIENCE, await_promise=False):
         """Polls a page expression until it is truthy; its value."""
         deadline = time.monotonic() + patience
         while True:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression, await_promise)
+            except RuntimeError as error:
+                # The page went away under the expression (it reloads itself): ask the next one.
+                if "context" not in str(error):
+                    raise
+                value = None
             if value:
                 return value
             if time.monotonic() > deadline:
                 raise TimeoutError("waited %.0f s for %s" % (patience, what))
             time.sleep(0.02)
+
+    def open_tab(self, url, title):
+        """Another tab of the same browser at `url`, once its page has the title `title`; its
+        target id."""
+        target = self.call("Target.createTarget", url=url)["targetId"]
+        deadline = time.monotonic() + PATIENCE
+        while True:
+            infos = self.call("Target.getTargets")["targetInfos"]
+            if any(t["targetId"] == target and t["title"] == title for t in infos):
+                return target
+            if time.monotonic() > deadline:
+                raise TimeoutError("waited %.0f s for the tab at %s" % (PATIENCE, url))
+            time.sleep(0.05)
+
+    def close_tab(self, target):
+        """Closes a tab of open_tab() and waits until the browser has no such tab."""
+        self.call("Target.closeTarget", targetId=target)
+        deadline = time.monotonic() + PATIENCE
+        while any(t["targetId"] == target for t in self.call("Target.getTargets")["targetInfos"]):
+            if time.monotonic() > deadline:
+                raise TimeoutError("waited %.0f s for the tab to close" % PATIENCE)
+            time.sleep(0.05)
 
     def key(self, name):
         """Presses and releases a key as a keyboard would: '+', 'Enter', 'Escape', 'F1'..."""

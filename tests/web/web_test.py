@@ -4,6 +4,8 @@ keys: the same screens pixel for pixel, the same events, the same tune.
 Run by CTest with TUPIX_WEB_DIR (the built page), TUPIX_BINARY (the native program) and
 TUPIX_DEMO_DIR (the laid-out demo courseware) in the environment."""
 
+import hashlib
+import json
 import os
 import shutil
 import struct
@@ -12,6 +14,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.request
 import wave
 import zlib
 
@@ -564,13 +567,14 @@ class ModulesInThePage(PageTest):
             " return [a.download, text]; })()", await_promise=True)
         self.assertEqual(link, ["SCORE.TXT", "score 42\r\n"])
         # Written back into a folder the user chooses: the page's private folder stands in for it.
+        # The file is there, empty, from its making until the page has written it and closed it.
         saved = self.browser.evaluate(
             "(async () => { const root = await navigator.storage.getDirectory();"
             " window.showDirectoryPicker = async () => root;"
             " document.getElementById('files-save').click();"
             " for (let i = 0; i < 600; ++i) {"
             "   try { const f = await (await root.getFileHandle('SCORE.TXT')).getFile();"
-            "         return await f.text(); } catch (e) {}"
+            "         const text = await f.text(); if (text) return text; } catch (e) {}"
             "   await new Promise((r) => setTimeout(r, 50)); }"
             " return null; })()", await_promise=True)
         self.assertEqual(saved, "score 42\r\n")
@@ -662,6 +666,167 @@ class ModulesInThePage(PageTest):
             self.assertTrue(self.browser.evaluate("document.getElementById('licence').hidden"))
             self.browser.evaluate("document.getElementById('again').click()")
             self.browser.wait_for("tupixTest.runs === 3", "the courseware started again")
+
+
+# ---- The page as an app ----
+HERE = os.path.dirname(os.path.abspath(__file__))
+RELEASE_SCRIPT = os.path.join(HERE, "..", "..", "src", "host", "web", "app", "release.cmake")
+CMAKE = os.environ.get("TUPIX_CMAKE", "cmake")
+# What the page's caches hold, by cache, once a service worker serves the page.
+KEPT = """(async () => {
+  if (!navigator.serviceWorker.controller) return null;
+  const kept = {};
+  for (const name of await caches.keys()) {
+    const requests = await (await caches.open(name)).keys();
+    kept[name] = requests.map((r) => new URL(r.url).pathname.slice(1));
+  }
+  return kept;
+})()"""
+NOTICE = "document.getElementById('update')"
+
+
+def built_files(folder):
+    """The files of a built page, {path: SHA-256}, the page's own and the DOS part's apart."""
+    page, dos = {}, {}
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.relpath(os.path.join(root, name), folder)
+            if path == "service_worker.js" or name.startswith("."):
+                continue
+            with open(os.path.join(root, name), "rb") as f:
+                digest = hashlib.sha256(f.read()).hexdigest()
+            (dos if path.startswith("dos/") else page)[path] = digest
+    return page, dos
+
+
+class PageAsAnApp(PageTest):
+    """The manifest and the service worker: installable, offline after one visit, and a new
+    version taken whole."""
+
+    def serve(self, folder):
+        server = browser.StaticServer(folder)
+        self.addCleanup(server.close)
+        return server, server.url("index.html?test&size=%dx%d" % CANVAS)
+
+    def visit(self, url, what="the program"):
+        self.browser.navigate(url)
+        self.browser.wait_for("window.tupixTest &&"
+                              " tupixTest.events.some(e => e.endsWith(' shown 1'))", what)
+
+    def wait_kept(self, page, dos):
+        """Waits until the worker serves the page and its caches hold the page's files and the
+        DOS part's; the caches by kind ('page', 'dos'): (name, files)."""
+        deadline = time.monotonic() + browser.PATIENCE
+        while True:
+            kept = self.browser.evaluate(KEPT, await_promise=True) or {}
+            by_kind = {name.split(" ")[2]: (name, sorted(files)) for name, files in kept.items()}
+            if (by_kind.get("page", (0, []))[1] == sorted(page) and
+                    by_kind.get("dos", (0, []))[1] == sorted(dos)):
+                return by_kind
+            if time.monotonic() > deadline:
+                self.fail("the caches hold %s, not the page's files" % kept)
+            time.sleep(0.1)
+
+    def test_chromium_finds_the_page_installable(self):
+        self.open_page()
+        self.wait_kept(*built_files(WEB_DIR))
+        self.assertEqual(self.browser.call("Page.getInstallabilityErrors")["installabilityErrors"],
+                         [])
+        manifest = self.browser.call("Page.getAppManifest")
+        self.assertEqual(manifest["errors"], [])
+        icons = json.loads(manifest["data"])["icons"]
+        self.assertEqual(sorted(icon["sizes"] for icon in icons), ["192x192", "512x512"])
+        for icon in icons:
+            rows = read_png(os.path.join(WEB_DIR, icon["src"]))
+            self.assertEqual("%dx%d" % (len(rows[0]), len(rows)), icon["sizes"])
+
+    def test_the_page_starts_and_runs_with_the_server_stopped_after_one_visit(self):
+        _, dumps, _ = run_native(DEMO, "+")
+        server, url = self.serve(WEB_DIR)
+        self.visit(url)
+        self.wait_kept(*built_files(WEB_DIR))
+        server.close()
+        with self.assertRaises(OSError):
+            urllib.request.urlopen(url, timeout=browser.PATIENCE)
+        self.visit(url, "the program without the server")
+        self.assert_canvas_shows(dumps[0], "screen 1 without the server", 1)
+        self.browser.key("+")
+        self.wait_shown(2)
+        self.assert_canvas_shows(dumps[1], "screen 2 without the server", 2)
+        # The DOS part as well: the demo's Practice Lab, and a key that brings the courseware back.
+        for key in MENU_CHOICES["NUMO.EXE"]:
+            self.browser.key(key)
+        self.browser.wait_for("tupixTest.module && tupixTest.module.frames > 0", "the module")
+        self.browser.key(" ")
+        self.browser.wait_for("tupixTest.module.ended && tupixTest.runs === 2 &&"
+                              " tupixTest.events.some(e => e.endsWith(' shown 1'))",
+                              "the courseware back from the module")
+        self.assertEqual(self.browser.evaluate("tupixTest.module.ended.kind"), "handedBack")
+
+    def test_a_new_version_is_announced_and_taken_whole_at_the_users_reload(self):
+        site = os.path.join(self.scratch, "site")
+        shutil.copytree(WEB_DIR, site)
+        server, url = self.serve(site)
+        self.visit(url)
+        first = self.wait_kept(*built_files(site))
+        # The next version, with a file that is new, its worker made by the build's own step.
+        for name, old, new in (("index.html", "<title>tupix", "<title>tupix 2"),
+                               ("main.js", "", "\nwindow.tupixVersion = 2;\n"),
+                               ("page.css", "", "\n/* version 2 */\n"),
+                               ("new_part.js", "", "export const part = 2;\n")):
+            path, text = os.path.join(site, name), ""
+            if os.path.exists(path):
+                with open(path, encoding="utf-8") as f:
+                    text = f.read()
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text.replace(old, new, 1) if old else text + new)
+        subprocess.run([CMAKE, "-DWEB_DIR=" + site, "-P", RELEASE_SCRIPT], check=True)
+        page, dos = built_files(site)
+        asked_before = len(server.requests)
+
+        self.visit(url, "the program in the version it was kept in")
+        self.browser.wait_for("!%s.hidden" % NOTICE, "the new version's notice")
+        self.assertEqual(self.browser.evaluate("%s.innerText.trim()" % NOTICE),
+                         "A new version of tupix is ready: Reload")
+        # Until then the page is the old version, whole: nothing of the new one is given to it.
+        old = ("[document.title, window.tupixVersion || 1,"
+               " fetch('page.css').then((r) => r.text()).then((t) => t.includes('version 2'))]")
+        self.assertEqual(self.browser.evaluate("Promise.all(%s)" % old, await_promise=True),
+                         ["tupix: a DOS chemistry courseware in the browser", 1, False])
+        # Another tab on the old version: the new one waits until it is closed.
+        tab = self.browser.open_tab(url, "tupix: a DOS chemistry courseware in the browser")
+        reload = "document.getElementById('update-reload')?.click()"
+        self.browser.evaluate(reload)
+        self.browser.wait_for("%s.innerText.includes('open in another tab or window too')"
+                              % NOTICE, "the notice about the other tab")
+        self.assertEqual(self.browser.evaluate("window.tupixVersion || 1"), 1)
+        self.browser.close_tab(tab)
+        # Reload again, as a user would while the browser has not yet let the other tab go.
+        self.browser.wait_for("window.tupixVersion === 2 || (Date.now() - (window.clicked || 0) >"
+                              " 1000 && (window.clicked = Date.now(), %s, false))" % reload,
+                              "the reload into the new version")
+        self.browser.wait_for("window.tupixVersion === 2 && window.tupixTest &&"
+                              " tupixTest.events.some(e => e.endsWith(' shown 1'))",
+                              "the new version's first picture")
+        self.assertEqual(self.browser.evaluate("document.title"),
+                         "tupix 2: a DOS chemistry courseware in the browser")
+        # Every file the page is given is the new version's, and its cache is the only page cache
+        # left; the DOS part's is the same, not fetched again.
+        served = self.browser.evaluate("""(async () => {
+            const hashes = {};
+            for (const name of %s) {
+              const bytes = await (await fetch(name)).arrayBuffer();
+              const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+              hashes[name] = Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+            }
+            return hashes;
+          })()""" % json.dumps(sorted(page)), await_promise=True)
+        self.assertEqual(served, page)
+        now = self.wait_kept(page, dos)
+        self.assertNotEqual(now["page"][0], first["page"][0])
+        self.assertEqual(len(self.browser.evaluate(KEPT, await_promise=True)), len(now))
+        self.assertEqual(now.get("dos"), first.get("dos"))
+        self.assertEqual([p for p in server.requests[asked_before:] if p.startswith("/dos/")], [])
 
 
 # ---- The tune ----

@@ -31,9 +31,25 @@ add_custom_command(OUTPUT ${web_configured}
 add_custom_command(OUTPUT ${TUPIX_WEB_DIR}/favicon.png
   COMMAND ${CMAKE_COMMAND} -E copy ${TUPIX_ICON_DIR}/32x32/tupix.png ${TUPIX_WEB_DIR}/favicon.png
   DEPENDS ${TUPIX_ICON_DIR}/32x32/tupix.png icon)
+# The page as an installable app: its manifest and the atom at the sizes the manifest names.
+set(app_dir ${CMAKE_CURRENT_SOURCE_DIR}/src/host/web/app)
+set(app_files ${TUPIX_WEB_DIR}/manifest.webmanifest)
+add_custom_command(OUTPUT ${TUPIX_WEB_DIR}/manifest.webmanifest
+  COMMAND ${CMAKE_COMMAND} -E copy ${app_dir}/manifest.webmanifest ${TUPIX_WEB_DIR}
+  DEPENDS ${app_dir}/manifest.webmanifest)
+foreach(size ${TUPIX_APP_ICON_SIZES})
+  add_custom_command(OUTPUT ${TUPIX_WEB_DIR}/icon-${size}.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${TUPIX_ICON_DIR}/${size}x${size}/tupix.png
+            ${TUPIX_WEB_DIR}/icon-${size}.png
+    DEPENDS ${TUPIX_ICON_DIR}/${size}x${size}/tupix.png icon)
+  list(APPEND app_files ${TUPIX_WEB_DIR}/icon-${size}.png)
+endforeach()
+# Last, once every file of the page is there: its service worker, which lists them all. Made at
+# every build, from whatever the page's builds put into build/web.
 add_custom_target(web ALL
   COMMAND ${web_env} ${web_build}
-  DEPENDS ${web_configured} ${TUPIX_WEB_DIR}/favicon.png
+  COMMAND ${CMAKE_COMMAND} -DWEB_DIR=${TUPIX_WEB_DIR} -P ${app_dir}/release.cmake
+  DEPENDS ${web_configured} ${TUPIX_WEB_DIR}/favicon.png ${app_files}
   VERBATIM)
 add_dependencies(web demo icon)
 include(${CMAKE_CURRENT_SOURCE_DIR}/src/host/web/dos/dos.cmake)

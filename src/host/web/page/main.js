@@ -118,7 +118,9 @@ const page = {
     // For measurements from outside, test mode or not: the browser's own timeline.
     if (performance.getEntriesByName('tupix-first-picture').length === 0) {
       performance.mark('tupix-first-picture');
-      modules.prepareSoon();
+      // Then the page kept for offline use, and then the DOS part, which the worker keeps too.
+      import('./offline.js').then((offline) => offline.keepOffline())
+          .catch(() => {}).then(() => modules.prepareSoon());
     }
     if (app.probe) app.probe.drawn();
   },
