@@ -57,12 +57,10 @@ endif()
 file(GLOB page_scripts CONFIGURE_DEPENDS ${web_dir}/page/*.js)
 add_custom_command(OUTPUT ${TUPIX_WEB_OUTPUT}/tupix_page.js ${TUPIX_WEB_OUTPUT}/tupix.wasm
   COMMAND ${CMAKE_COMMAND} -E copy ${page_scripts} ${page_stage}
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${TUPIX_WEB_OUTPUT}/tupix_*.js ${TUPIX_WEB_OUTPUT}/tupix_*.js.map
-  COMMAND ${TUPIX_ESBUILD} ${page_stage}/main.js --bundle --format=esm --splitting --minify --sourcemap
-          --outdir=${TUPIX_WEB_OUTPUT} --entry-names=tupix_page --chunk-names=tupix_[name]-[hash]
-          --log-level=warning
+  COMMAND ${CMAKE_COMMAND} -DESBUILD=${TUPIX_ESBUILD} -DSTAGE=${page_stage} -DOUTPUT=${TUPIX_WEB_OUTPUT}
+          -P ${web_dir}/page_bundle.cmake
   COMMAND ${CMAKE_COMMAND} -E copy ${page_stage}/tupix.wasm ${TUPIX_WEB_OUTPUT}/tupix.wasm
-  DEPENDS tupix_web ${page_scripts}
+  DEPENDS tupix_web ${page_scripts} ${web_dir}/page_bundle.cmake
   COMMENT "Bundling the page's script"
   VERBATIM)
 set(page_outputs ${TUPIX_WEB_OUTPUT}/tupix_page.js ${TUPIX_WEB_OUTPUT}/tupix.wasm)
