@@ -691,7 +691,8 @@ def built_files(folder):
     for root, _, names in os.walk(folder):
         for name in names:
             path = os.path.relpath(os.path.join(root, name), folder)
-            if path == "service_worker.js" or name.startswith("."):
+            # Source maps are for developer tools: fetched from the server, never kept.
+            if path == "service_worker.js" or name.startswith(".") or name.endswith(".map"):
                 continue
             with open(os.path.join(root, name), "rb") as f:
                 digest = hashlib.sha256(f.read()).hexdigest()
@@ -771,7 +772,7 @@ class PageAsAnApp(PageTest):
         first = self.wait_kept(*built_files(site))
         # The next version, with a file that is new, its worker made by the build's own step.
         for name, old, new in (("index.html", "<title>tupix", "<title>tupix 2"),
-                               ("main.js", "", "\nwindow.tupixVersion = 2;\n"),
+                               ("tupix_page.js", "", "\nwindow.tupixVersion = 2;\n"),
                                ("page.css", "", "\n/* version 2 */\n"),
                                ("new_part.js", "", "export const part = 2;\n")):
             path, text = os.path.join(site, name), ""
