@@ -129,9 +129,9 @@ const page = {
     if (app.probe) app.probe.event(tick, line);
   },
 
-  // A settled screen's text, its picture's labels, and what is new on it to say.
-  screenText(text, labels, announcement) {
-    speech.screen(text, labels, announcement);
+  // A settled screen's text, its words, its picture's labels, and what is new on it to say.
+  screenText(text, spoken, labels, announcement) {
+    speech.screen(spoken, labels, announcement);
     if (app.probe) app.probe.screenText(text, announcement);
   },
 

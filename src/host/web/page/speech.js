@@ -6,8 +6,7 @@ const kCanvasLabel = 'The courseware\'s screen';
 
 export function createSpeech(canvas) {
   const live = document.getElementById('spoken');
-  const shown = document.getElementById('screen-text');
-  let lines = '';
+  const shown = document.getElementById('screen-words');
 
   function announce(text) {
     if (!text) return;
@@ -17,14 +16,12 @@ export function createSpeech(canvas) {
   }
 
   return {
-    // A settled screen: its lines (to read and to copy), the picture's labels, and what is
-    // new on it to say (nothing when it reads as before).
-    screen(text, labels, announcement) {
-      lines = text;
-      shown.textContent = text;
+    // A settled screen: what it says in words (without its frames and art), the picture's
+    // labels, and what is new on it to say (nothing when it reads as before).
+    screen(spoken, labels, announcement) {
+      shown.textContent = spoken;
       canvas.setAttribute('aria-label', labels ? kCanvasLabel + ': ' + labels : kCanvasLabel);
       announce(announcement);
     },
-    text: () => lines,
   };
 }
