@@ -172,7 +172,7 @@ void SdlHost::speaker(Tick tick, std::uint32_t divisor) {
 }
 
 void SdlHost::ended(const Cga& cga, const ProgramEnd& end) {
-  recorder_.dump(now(), cga);
+  recorder_.screen(now(), cga, Recorder::Moment::End);
   live_.presentIfDue(kNoDeadline);
   if (end.kind != ProgramEnd::Kind::Fatal) return;
   fatal_ = end;
