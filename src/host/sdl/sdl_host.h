@@ -98,6 +98,7 @@ class SdlHost : public Host, private LivePlatform {
   void setMuted(bool mute) override;
   void beep() override { audio_.beep(); }
   void saveScreenshot(const Frame& shot) override;
+  void copyText(const std::string& text) override;
   std::optional<int> endAsked() override;
 
   void handle(const SDL_Event& event, KeyboardBuffer& keys);
