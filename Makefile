@@ -17,12 +17,12 @@ PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev \
 # bundled with esbuild.
 WEB_PACKAGES := emscripten nodejs esbuild
 # The window tests run the program on a virtual X server, type with xdotool, capture with
-# ImageMagick and run it under valgrind's memcheck; the browser tests drive headless Chromium from
-# Debian's Python; the DOS module tests assemble small modules with nasm (a build dependency) and
-# run them in DOSBox.
+# ImageMagick, read the clipboard with xclip and run it under valgrind's memcheck; the browser
+# tests drive headless Chromium from Debian's Python; the DOS module tests assemble small modules
+# with nasm (a build dependency) and run them in DOSBox.
 # Without these tools they are skipped. The package's test renders the manual pages with man and
 # checks the desktop entry with desktop-file-validate.
-TEST_PACKAGES := xvfb xdotool imagemagick valgrind chromium python3 python3-websocket dosbox \
+TEST_PACKAGES := xvfb xdotool imagemagick xclip valgrind chromium python3 python3-websocket dosbox \
                  man-db desktop-file-utils $(WEB_PACKAGES)
 PORT ?= 8000
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

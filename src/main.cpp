@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   Recorder recorder;
   if ((options->tracePath && !recorder.openTrace(*options->tracePath, error)) ||
       (options->dumpFolder && !recorder.setDumpFolder(*options->dumpFolder, error)) ||
+      (options->textPath && !recorder.openText(*options->textPath, error)) ||
       (options->wavPath && !recorder.openSound(*options->wavPath, error))) {
     recorder.abandon();  // a refused run leaves no empty trace behind
     return refuse(error);

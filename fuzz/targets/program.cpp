@@ -8,6 +8,8 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "canvas.h"
 #include "flow/courseware.h"
@@ -17,6 +19,8 @@
 #include "host/keys/key_names.h"
 #include "host/record/dump.h"
 #include "host/record/recorder.h"
+#include "host/text/shown_text.h"
+#include "host/text/spoken_screen.h"
 #include "machine/render.h"
 #include "pictures.h"
 
@@ -79,6 +83,15 @@ class WatchingHost : public HeadlessHost {
     std::string text = screenText(cga);
     fuzz::require(std::count(text.begin(), text.end(), '\n') == (cga.isText() ? 51 : 201),
                   "a screen's text dump has its lines");
+    // The text a fuzzed script leaves on the screen, copied and spoken.
+    std::vector<std::string> lines = shownLines(cga);
+    fuzz::require(lines.size() <= Cga::kRows && (lines.empty() || !lines.back().empty()),
+                  "a screen's text has a line a row, none empty at its end");
+    SpokenScreen spoken = spokenScreen(cga);
+    fuzz::require(
+        spoken.choice.empty() ||
+            spoken.text.compare(spoken.choiceAt, spoken.choice.size(), spoken.choice) == 0,
+        "the menu's choice is where it is said");
   }
 
   Tick lastTraced_ = 0;

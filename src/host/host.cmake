@@ -1,8 +1,10 @@
 # The host layer, a library a concern, each with what it needs. Plain C++ ones first: the page
 # for web browsers is built from these too.
 
-# Text for people: code page 437 to Unicode, bad input quoted in messages.
-add_library(tupix_text STATIC src/host/text/cp437.cpp src/host/text/escaped.cpp)
+# Text for people: code page 437 to Unicode, bad input quoted in messages, the text a screen
+# shows (to copy) and what it says (for a screen reader).
+add_library(tupix_text STATIC src/host/text/cp437.cpp src/host/text/escaped.cpp
+                              src/host/text/shown_text.cpp src/host/text/spoken_screen.cpp)
 target_link_libraries(tupix_text PUBLIC tupix_machine)
 
 # Keys: key-list tokens, a key list on a clock, host key presses to PC keystrokes.

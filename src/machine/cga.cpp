@@ -11,6 +11,7 @@ void Cga::setMode(int biosMode) {
   mode_ = biosMode;
   cells_.fill(Cell{});
   picture_.fill(0);
+  graphicsCodes_.fill(0);
   // The IBM BIOS loads 30h (palette 1, bright) for modes 0-5 and 3Fh for mode 6.
   colourSelect_ = biosMode == 6 ? 0x3F : 0x30;
   cursors_.fill(Cursor{});
@@ -53,6 +54,7 @@ void Cga::writeChar(int page, int row, int column, std::uint8_t code, std::uint8
     setCell(page, row, column, Cell{code, attribute});
     return;
   }
+  graphicsCodes_[row * 80 + column] = code;
   const std::uint8_t* glyph = fontGlyph(code);
   for (int line = 0; line < 8; ++line) {
     std::uint8_t* out = &picture_[(row * 8 + line) * kPictureStride];
@@ -78,6 +80,7 @@ void Cga::clearRows(int page, int top, int bottom, std::uint8_t attribute) {
         cells_[cellIndex(page, row, column)] = Cell{' ', attribute};
   } else {
     std::memset(&picture_[top * 8 * kPictureStride], 0, (bottom - top + 1) * 8 * kPictureStride);
+    std::fill(&graphicsCodes_[top * 80], &graphicsCodes_[(bottom + 1) * 80], 0);
   }
   touch();
 }
@@ -90,6 +93,8 @@ void Cga::scrollUp(int page, int top, int bottom, std::uint8_t attribute) {
   } else {
     std::memmove(&picture_[top * 8 * kPictureStride], &picture_[(top + 1) * 8 * kPictureStride],
                  (bottom - top) * 8 * kPictureStride);
+    std::copy(&graphicsCodes_[(top + 1) * 80], &graphicsCodes_[(bottom + 1) * 80],
+              &graphicsCodes_[top * 80]);
   }
   clearRows(page, bottom, bottom, attribute);
 }
@@ -110,6 +115,27 @@ void Cga::setPixel(int x, int y, int value) {
     byte = static_cast<std::uint8_t>((byte & ~(3 << shift)) | ((value & 3) << shift));
   }
   touch();
+}
+
+std::uint8_t Cga::graphicsCharacter(int row, int column) const {
+  if (isText()) return 0;
+  std::uint8_t code = graphicsCodes_[row * 80 + column];
+  if (code == 0) return 0;
+  const std::uint8_t* glyph = fontGlyph(code);
+  for (int line = 0; line < 8; ++line) {
+    const std::uint8_t* in = &picture_[(row * 8 + line) * kPictureStride];
+    // Which of the cell's eight pixels are lit, leftmost in the top bit.
+    unsigned lit = 0;
+    if (mode_ == 6) {
+      lit = in[column];
+    } else {
+      unsigned wide = (unsigned{in[column * 2]} << 8) | in[column * 2 + 1];
+      for (int pixel = 7; pixel >= 0; --pixel)
+        lit = (lit << 1) | (((wide >> (2 * pixel)) & 3u) ? 1u : 0u);
+    }
+    if (lit != glyph[line]) return 0;
+  }
+  return code;
 }
 
 void Cga::setColourSelect(std::uint8_t value) {

@@ -67,6 +67,11 @@ class Cga {
   int pixel(int x, int y) const;
   void setPixel(int x, int y, int value);
 
+  // In a graphics mode, the code of the character the BIOS last wrote into a cell, as long as
+  // the cell's pixels still show its glyph (a picture drawn over it takes it away); 0 for any
+  // other cell. Video memory holds only pixels there: this is how the screen's text is known.
+  std::uint8_t graphicsCharacter(int row, int column) const;
+
   // Colour select (port 3D9h): bits 0-3 background or border colour, bit 4 intensity of the
   // palette colours, bit 5 palette.
   std::uint8_t colourSelect() const { return colourSelect_; }
@@ -100,6 +105,8 @@ class Cga {
   int mode_ = 3;
   std::array<Cell, kCells> cells_{};
   std::array<std::uint8_t, kPictureBytes> picture_{};
+  // The codes writeChar put into the cells of a graphics mode, 25 rows of 80.
+  std::array<std::uint8_t, kRows * 80> graphicsCodes_{};
   std::uint8_t colourSelect_ = 0x30;
   std::array<Cursor, 8> cursors_{};
   bool cursorVisible_ = true;

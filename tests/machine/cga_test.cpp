@@ -100,6 +100,37 @@ TEST(Cga, TextScrollMovesCellsAndBlanksTheBottomRow) {
   EXPECT_EQ(cga.cell(0, 24, 0).code, 'Y');
 }
 
+// Video memory holds only pixels in graphics: the adapter keeps the code written into a cell for
+// as long as the pixels still show its glyph.
+TEST(Cga, GraphicsCellsKnowTheCharacterWrittenWhileItShows) {
+  for (int mode : {4, 6}) {
+    Cga cga;
+    cga.setMode(mode);
+    cga.writeChar(0, 3, 5, 'A', 3);
+    cga.writeChar(0, 4, 5, 'B', 0);  // in colour 0: nothing shows
+    cga.writeChar(0, 24, 0, 'Z', 1);
+    EXPECT_EQ(cga.graphicsCharacter(3, 5), 'A') << mode;
+    EXPECT_EQ(cga.graphicsCharacter(3, 6), 0) << mode;
+    EXPECT_EQ(cga.graphicsCharacter(4, 5), 0) << mode;
+
+    cga.setPixel(5 * 8 + 7, 3 * 8 + 7, 1);  // a picture touches the cell: no longer the glyph
+    EXPECT_EQ(cga.graphicsCharacter(3, 5), 0) << mode;
+    cga.writeChar(0, 3, 5, 'C', 3);
+    cga.scrollUp(0, 0, 23, 0);
+    EXPECT_EQ(cga.graphicsCharacter(2, 5), 'C') << mode;
+    EXPECT_EQ(cga.graphicsCharacter(3, 5), 0) << mode;
+    EXPECT_EQ(cga.graphicsCharacter(24, 0), 'Z') << mode;  // below the scrolled rows
+    cga.clearRows(0, 24, 24, 0);
+    EXPECT_EQ(cga.graphicsCharacter(24, 0), 0) << mode;
+    cga.setMode(mode);
+    EXPECT_EQ(cga.graphicsCharacter(2, 5), 0) << mode;
+  }
+  Cga text;
+  text.setMode(0);
+  text.writeChar(0, 0, 0, 'A', 7);
+  EXPECT_EQ(text.graphicsCharacter(0, 0), 0);  // text modes have their cells
+}
+
 TEST(Cga, GenerationCountsOnlyRealChanges) {
   Cga cga;
   cga.setMode(4);

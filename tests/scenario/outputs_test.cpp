@@ -73,7 +73,7 @@ bool completePng(const std::string& png) {
 }
 
 TEST(Outputs, AFullDeviceEndsAnExitWithStatusFourAndOneLine) {
-  for (std::string option : {"--trace=/dev/full", "--wav=/dev/full"}) {
+  for (std::string option : {"--trace=/dev/full", "--text=/dev/full", "--wav=/dev/full"}) {
     TempDir dir;
     writeCourseware(dir);
     harness::ProcessResult result =
@@ -145,6 +145,7 @@ TEST(Outputs, AnOutputThatCannotBeMadeIsRefusedBeforeTheRun) {
   for (const Case& c :
        {Case{"--trace=missing/t.txt", "cannot write missing/t.txt: No such file or directory"},
         Case{"--wav=missing/a.wav", "cannot write missing/a.wav: No such file or directory"},
+        Case{"--text=missing/s.txt", "cannot write missing/s.txt: No such file or directory"},
         Case{"--dump=/proc", "cannot use /proc for dumps: "},
         Case{"--dump=/proc/tupix-dumps", "cannot use /proc/tupix-dumps for dumps: "}}) {
     TempDir dir;

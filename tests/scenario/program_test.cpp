@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "support/harness.h"
 
@@ -74,6 +75,62 @@ TEST(Program, MenuRunDumpsTheMenuAndExits) {
                                        "0 wait",   "0 dump 5", "0 key 0d", "0 mode 2", "0 mode 3",
                                        "0 dump 6", "0 exit 0"};
   EXPECT_EQ(trace, expected);
+}
+
+// --text: a block a recorded screen, at the moments and with the numbers of the dumps, its lines
+// those the screen shows (in text modes the dump's rows without their blanks at the end).
+TEST(Program, TheScreensTextAtEveryWaitAndAtTheEnd) {
+  TempDir dir;
+  harness::ProcessResult result =
+      runProgram(dir.path(), {"--video=none", "--keys=+ + + esc space space space enter",
+                              "--text=s.txt", "--dump=out", "--trace=t.txt", TUPIX_DEMO_BUILD});
+  ASSERT_EQ(result.status, 0) << result.errors;
+
+  std::vector<std::string> dumpTicks;  // of the trace's "TICK dump N" lines, by N
+  for (const std::string& line : readLines(dir.path() / "t.txt"))
+    if (line.find(" dump ") != std::string::npos)
+      dumpTicks.push_back(line.substr(0, line.find(' ')));
+  ASSERT_EQ(dumpTicks.size(), 9u);
+
+  std::vector<std::string> text = readLines(dir.path() / "s.txt");
+  std::vector<std::vector<std::string>> blocks;
+  for (std::size_t at = 0; at < text.size();) {
+    int n = 0, lines = 0;
+    char moment[8] = {};
+    unsigned long long tick = 0;
+    ASSERT_EQ(std::sscanf(text[at].c_str(), "screen %d %7s tick %llu lines %d", &n, moment, &tick,
+                          &lines),
+              4)
+        << text[at];
+    EXPECT_EQ(n, static_cast<int>(blocks.size()) + 1) << text[at];
+    EXPECT_EQ(std::string(moment), n == 9 ? "end" : "wait") << text[at];
+    ASSERT_LE(n, 9);
+    EXPECT_EQ(std::to_string(tick), dumpTicks[static_cast<std::size_t>(n - 1)]) << text[at];
+    ASSERT_LE(at + 1 + static_cast<std::size_t>(lines) + 1, text.size());
+    blocks.emplace_back(text.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                        text.begin() + static_cast<std::ptrdiff_t>(at + 1 + lines));
+    EXPECT_EQ(text[at + 1 + static_cast<std::size_t>(lines)], "") << text[at];
+    at += 2 + static_cast<std::size_t>(lines);
+  }
+  ASSERT_EQ(blocks.size(), 9u);
+
+  // The chart: the names written over the picture, then the text area.
+  ASSERT_EQ(blocks[3].size(), 23u);
+  EXPECT_EQ(blocks[3][5], "                  Nickel");
+  EXPECT_EQ(blocks[3][15], "This is the periodic table: it lists the");
+  EXPECT_EQ(blocks[3][22], "a gas that hardly reacts at all.");
+  // The text screens: the directions, the element cube, the menu four times.
+  for (int n : {1, 3, 5, 6, 7, 8}) {
+    char name[16];
+    std::snprintf(name, sizeof name, "out/%04d.txt", n);
+    std::vector<std::string> rows = readLines(dir.path() / name);
+    rows.erase(rows.begin());  // the heading
+    rows.resize(25);           // the characters, not the attributes
+    for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    EXPECT_EQ(blocks[static_cast<std::size_t>(n - 1)], rows) << name;
+  }
+  EXPECT_TRUE(blocks[8].empty());  // Exit leaves an empty screen
 }
 
 TEST(Program, PracticeLabWithoutTheModuleEndsWithFileNotFound) {

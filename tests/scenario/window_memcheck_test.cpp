@@ -33,12 +33,13 @@ constexpr std::chrono::seconds kPatience{240};
 
 // What ends the run.
 enum class End {
-  ExitKeys,         // Exit chosen in the menu by --keys
-  CloseButton,      // the window manager's close button, at the first page
-  Terminated,       // SIGTERM at the first page
-  ServerKilled,     // the X server ends at the first page
-  WindowDestroyed,  // another client destroys the window at the first page
-  DosModule,        // the menu hands over to a DOS module, which returns its status
+  ExitKeys,          // Exit chosen in the menu by --keys
+  CloseButton,       // the window manager's close button, at the first page
+  Terminated,        // SIGTERM at the first page
+  ServerKilled,      // the X server ends at the first page
+  WindowDestroyed,   // another client destroys the window at the first page
+  DosModule,         // the menu hands over to a DOS module, which returns its status
+  CopiedThenClosed,  // Ctrl+C, another program reads the clipboard, then the close button
 };
 
 struct Scenario {
@@ -55,6 +56,7 @@ const Scenario kScenarios[] = {
     {"XServerKilled", End::ServerKilled, 3, "exit 3"},
     {"WindowDestroyed", End::WindowDestroyed, 3, "exit 3"},
     {"DosModuleHandOverAndReturn", End::DosModule, 7, "handover NUMO.EXE"},
+    {"TextCopiedThenCloseButton", End::CopiedThenClosed, 0, "exit 0"},
 };
 // Not here: a module that hands back to TUPIX.EXE. This program then starts itself again
 // through /proc/self/exe, which under valgrind is valgrind's own tool, not the program, so
@@ -90,6 +92,9 @@ class WindowMemcheck : public ::testing::TestWithParam<Scenario> {
       if (!harness::onPath(tool)) GTEST_SKIP() << tool << " is not installed";
     if (GetParam().end == End::DosModule && (!dos::findTool("dosbox") || !dos::findTool("nasm")))
       GTEST_SKIP() << "needs dosbox and nasm";
+    if (GetParam().end == End::CopiedThenClosed)
+      for (const char* tool : {"xdotool", "xclip"})
+        if (!harness::onPath(tool)) GTEST_SKIP() << tool << " is not installed";
   }
 };
 
@@ -154,6 +159,22 @@ TEST_P(WindowMemcheck, EndsWithoutAMemoryError) {
       case End::WindowDestroyed:
         ASSERT_TRUE(display->destroyWindow(*window));
         break;
+      case End::CopiedThenClosed: {
+        // The window hands the text to other programs from its own thread, inside SDL.
+        const std::vector<std::string> on = {display->environment()};
+        const std::string id = std::to_string(*window);
+        ASSERT_EQ(harness::runTool({"xdotool", "windowfocus", "--sync", id}, on).status, 0);
+        ASSERT_EQ(harness::runTool({"xdotool", "key", "ctrl+c"}, on).status, 0);
+        EXPECT_TRUE(harness::eventually(
+            [&] {
+              return harness::runTool({"timeout", "60", "xclip", "-o", "-selection", "clipboard"},
+                                      on)
+                         .output.find("DIRECTIONS") != std::string::npos;
+            },
+            kPatience));
+        ASSERT_TRUE(display->closeWindow(*window));
+        break;
+      }
       default:
         break;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -372,6 +373,41 @@ TEST_F(WindowTest, F12ShowsTheWindowsKeysUntilAnyKeyWithoutThemReachingTheProgra
   expectOnlyEscReachesTheProgram(dir, window, *program);
   std::string dump = readFile(dir.path() / "d/0001.txt");
   EXPECT_EQ(dump.find("window's keys"), std::string::npos);
+}
+
+// Ctrl+C puts the text on the screen on the clipboard, as --text writes it, and the courseware
+// never gets the key.
+TEST_F(WindowTest, CtrlCCopiesTheScreensTextWithoutReachingTheProgram) {
+  if (!harness::onPath("xclip")) GTEST_SKIP() << "xclip is not installed";
+  TempDir headless;
+  harness::writeCourseware(headless);
+  ASSERT_EQ(harness::runProgram(headless.path(), {"--video=none", "--text=s.txt"}).status, 0);
+  std::vector<std::string> text = harness::readLines(headless.path() / "s.txt");
+  ASSERT_FALSE(text.empty());
+  int lines = 0;
+  ASSERT_EQ(std::sscanf(text[0].c_str(), "screen 1 wait tick 0 lines %d", &lines), 1) << text[0];
+  std::string expected;
+  for (int i = 1; i <= lines && i < static_cast<int>(text.size()); ++i)
+    expected += text[static_cast<std::size_t>(i)] + "\n";
+  ASSERT_NE(expected.find("DIRECTIONS"), std::string::npos) << expected;
+
+  TempDir dir;
+  harness::writeCourseware(dir);
+  std::unique_ptr<Process> program = launch(dir, {"--scale=2", "--dump=d", "--trace=t.txt"});
+  std::string window = findWindow(*program);
+  ASSERT_FALSE(window.empty()) << readFile(dir.path() / ".stderr");
+  ASSERT_FALSE(firstScreen(dir).empty());
+  type(window, {"ctrl+c"});
+  std::string copied;
+  // Each look bounded: a clipboard's owner that never answers would keep xclip waiting.
+  EXPECT_TRUE(harness::eventually(
+      [&] {
+        copied = tool({"timeout", "10", "xclip", "-o", "-selection", "clipboard"}).output;
+        return copied == expected;
+      },
+      kPatience))
+      << copied;
+  expectOnlyEscReachesTheProgram(dir, window, *program);
 }
 
 // The Introduction starts the program again: its window comes back where and as the user left

@@ -30,7 +30,7 @@ bool enterCoursewareFolder(Options& options, std::string& error) {
   std::error_code problem;
   Options absolute = options;
   for (std::optional<std::string>* output :
-       {&absolute.tracePath, &absolute.dumpFolder, &absolute.wavPath}) {
+       {&absolute.tracePath, &absolute.dumpFolder, &absolute.textPath, &absolute.wavPath}) {
     if (!*output) continue;
     **output = std::filesystem::absolute(**output, problem).string();
     if (problem) return refuse(problem.value());

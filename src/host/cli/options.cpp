@@ -9,8 +9,8 @@ namespace tupix {
 
 const char* const kUsage =
     "usage: tupix [--video=window|none] [--scale=N] [--fullscreen] [--mute] [--native-modules]\n"
-    "             [--keys=LIST] [--trace=FILE] [--dump=DIR] [--wav=FILE] [--idle-limit=TICKS]\n"
-    "             [-h|--help] [-V|--version] [FOLDER]\n"
+    "             [--keys=LIST] [--trace=FILE] [--dump=DIR] [--text=FILE] [--wav=FILE]\n"
+    "             [--idle-limit=TICKS] [-h|--help] [-V|--version] [FOLDER]\n"
     "       tupix --check [--native-modules] [FOLDER]\n"
     "Runs the courseware in FOLDER (DATA, the picture files, the modules), or in the current\n"
     "directory, as if started there; FILE and DIR are relative to where tupix is started.\n"
@@ -27,6 +27,7 @@ const char* const kUsage =
     "                   @TICK:KEY types at a tick (1 tick = 2048/1193180 s)\n"
     "  --trace=FILE     write the event log\n"
     "  --dump=DIR       write a screen dump (PNG and text) at every wait and at the end\n"
+    "  --text=FILE      write the text on the screen at every wait and at the end\n"
     "  --wav=FILE       with --video=none: write the speaker's sound as a WAV file\n"
     "  --idle-limit=TICKS  with --video=none: end after TICKS ticks of waiting, or of running\n"
     "                   without looking at the keyboard, with no keys left (default 20000)\n"
@@ -60,6 +61,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
     Keys,
     Trace,
     Dump,
+    Text,
     Wav,
     IdleLimit,
     Help,
@@ -75,6 +77,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
       {"keys", 0, true},
       {"trace", 0, true},
       {"dump", 0, true},
+      {"text", 0, true},
       {"wav", 0, true},
       {"idle-limit", 0, true},
       {"help", 'h', false},
@@ -136,10 +139,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
       }
       case Trace:
       case Dump:
+      case Text:
       case Wav: {
         if (value.empty()) return refuse("needs a file name");
         std::optional<std::string>& target = item.option == Trace  ? options.tracePath
                                              : item.option == Dump ? options.dumpFolder
+                                             : item.option == Text ? options.textPath
                                                                    : options.wavPath;
         target = std::string(value);
         break;

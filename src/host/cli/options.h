@@ -23,6 +23,7 @@ struct Options {
   std::vector<KeyToken> keys;
   std::optional<std::string> tracePath;
   std::optional<std::string> dumpFolder;
+  std::optional<std::string> textPath;
   std::optional<std::string> wavPath;
   Tick idleLimit = 20000;
   bool help = false;

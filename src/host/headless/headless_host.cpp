@@ -61,7 +61,7 @@ void HeadlessHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
 
 void HeadlessHost::ended(const Cga& cga, const ProgramEnd& end) {
   (void)end;
-  recorder_.dump(now_, cga);
+  recorder_.screen(now_, cga, Recorder::Moment::End);
   recorder_.endSound(now_);
 }
 

@@ -26,7 +26,9 @@ class HeadlessHost : public Host {
   void sleepUntil(KeyboardBuffer& keys, Tick tick) override;
   void trace(Tick tick, std::string_view event) override { recorder_.trace(tick, event); }
   void speaker(Tick tick, std::uint32_t divisor) override { recorder_.speaker(tick, divisor); }
-  void screenWaiting(const Cga& cga) override { recorder_.dump(now_, cga); }
+  void screenWaiting(const Cga& cga) override {
+    recorder_.screen(now_, cga, Recorder::Moment::Wait);
+  }
   void ended(const Cga& cga, const ProgramEnd& end) override;
   ModuleRoute routeModule(const std::filesystem::path& file, bool dosProgram) override {
     return modules_.route(file, dosProgram);

@@ -180,6 +180,12 @@ Typed KeyTranslator::keyDown(const KeyPress& press) {
       typed.action = press.key == F5 ? HostAction::Screenshot : HostAction::ToggleMute;
     return typed;
   }
+  // Ctrl+C copies the screen's text, as everywhere on the desktop; the courseware never reads
+  // the keystroke. The letter as the layout has it, as for any shortcut.
+  if (ctrl && !held.leftAlt && characterKeyName(press) == "c") {
+    if (!press.repeat) typed.action = HostAction::CopyText;
+    return typed;
+  }
   if (ctrl && press.key == Pause) {
     typed.ctrlBreak = true;
     return typed;

@@ -47,7 +47,7 @@ struct KeyPress {
 };
 
 // Keys of the host itself, which never reach the emulated machine.
-enum class HostAction { None, ToggleFullscreen, Screenshot, ToggleMute };
+enum class HostAction { None, ToggleFullscreen, Screenshot, ToggleMute, CopyText };
 
 // What one keyboard event means.
 struct Typed {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/text/shown_text.h"
 #include "machine/program_end.h"
 #include "machine/render.h"
 
@@ -58,6 +59,9 @@ void LiveCore::act(HostAction action) {
     case HostAction::ToggleMute:
       toggleMute();
       break;
+    case HostAction::CopyText:
+      copyText();
+      break;
     case HostAction::None:
       break;
   }
@@ -73,6 +77,10 @@ void LiveCore::screenshot() {
   Frame shot;
   render(*pacer_.cga(), pacer_.shownOptions(), shot);
   platform_.saveScreenshot(shot);
+}
+
+void LiveCore::copyText() {
+  if (pacer_.attached()) platform_.copyText(shownText(*pacer_.cga()));
 }
 
 bool LiveCore::typeFromList(KeyboardBuffer& keys, bool atPoll) {

@@ -33,6 +33,7 @@ class LiveCore {
   const RealClock& clock() const { return clock_; }
   Tick now() const { return clock_.now(); }
   ScreenPacer& pacer() { return pacer_; }
+  const ScreenPacer& pacer() const { return pacer_; }
   // Shows `display` from now on, its blinking in phase with the clock's start.
   void attach(const Cga& display) { pacer_.attach(display, clock_.start()); }
 
@@ -47,6 +48,7 @@ class LiveCore {
   void act(HostAction action);
   void toggleMute();
   void screenshot();
+  void copyText();
 
   // Shows the screen when the pacer says a frame is due, unless it would not be done by
   // `limit`; and when the next one is due.

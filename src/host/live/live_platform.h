@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "host/sound/real_clock.h"
 #include "machine/keyboard_buffer.h"
@@ -37,6 +38,9 @@ class LivePlatform {
 
   // The picture last shown, at its native size: the user keeps it as a PNG.
   virtual void saveScreenshot(const Frame& shot) = 0;
+  // The text on the screen shown (lines ended by line feeds; empty when it shows none), for
+  // the clipboard.
+  virtual void copyText(const std::string& text) = 0;
 
   // The status, when the run is to end as Exit does (the window closed, a signal, the page
   // stopped it). Asked until it answers once.

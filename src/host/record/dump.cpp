@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/text/cp437.h"
+#include "host/text/shown_text.h"
 
 namespace tupix {
 
@@ -17,7 +18,7 @@ std::string screenText(const Cga& cga) {
     out += line;
     for (int row = 0; row < Cga::kRows; ++row) {
       for (int column = 0; column < cga.columns(); ++column)
-        appendCp437AsUtf8(out, cga.cell(page, row, column).code);
+        appendCp437AsUtf8(out, shownCode(cga, row, column));
       out += '\n';
     }
     for (int row = 0; row < Cga::kRows; ++row) {

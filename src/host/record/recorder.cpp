@@ -13,6 +13,7 @@
 #include "host/record/dump.h"
 #include "host/record/png.h"
 #include "host/text/escaped.h"
+#include "host/text/shown_text.h"
 #include "machine/render.h"
 #include "machine/trace_event.h"
 
@@ -69,6 +70,10 @@ bool Recorder::setDumpFolder(const std::filesystem::path& folder, std::string& e
   return true;
 }
 
+bool Recorder::openText(const std::filesystem::path& path, std::string& error) {
+  return text_.open(path, error);
+}
+
 bool Recorder::openSound(const std::filesystem::path& path, std::string& error) {
   if (!wav_.open(path, kSampleRate, error)) return false;
   synth_.emplace();
@@ -120,6 +125,24 @@ bool Recorder::writeDumpFile(const std::filesystem::path& path, const void* data
   return false;
 }
 
+void Recorder::screen(Tick tick, const Cga& cga, Moment moment) {
+  ++screens_;
+  dump(tick, cga);
+  writeText(tick, cga, moment);
+}
+
+void Recorder::writeText(Tick tick, const Cga& cga, Moment moment) {
+  if (!text_.isOpen()) return;
+  const std::vector<std::string> lines = shownLines(cga);
+  // A heading that says how many lines follow: a screen's line may read like a heading.
+  std::string block = "screen " + std::to_string(screens_) +
+                      (moment == Moment::Wait ? " wait" : " end") + " tick " +
+                      std::to_string(tick) + " lines " + std::to_string(lines.size()) + "\n";
+  for (const std::string& line : lines) block += line + "\n";
+  block += "\n";
+  if (!text_.write(block.data(), block.size())) report(text_.error());
+}
+
 void Recorder::dump(Tick tick, const Cga& cga) {
   if (!dumpFolder_) return;
   char name[16];
@@ -148,11 +171,13 @@ void Recorder::dump(Tick tick, const Cga& cga) {
 void Recorder::close() {
   std::string error;
   if (trace_.isOpen() && !trace_.commit(error)) report(error);
+  if (text_.isOpen() && !text_.commit(error)) report(error);
   if (wav_.isOpen() && !wav_.close(error)) report(error);
 }
 
 void Recorder::abandon() {
   trace_.abandon();
+  text_.abandon();
   wav_.abandon();
 }
 

@@ -15,7 +15,8 @@
 
 namespace tupix {
 
-// What a run leaves for whoever watches it: the trace file, the screen dumps and the sound.
+// What a run leaves for whoever watches it: the trace file, the screen dumps, the screens'
+// text and the sound.
 // Every write is checked. The first failure of an output is told in one line (naming the file
 // and the cause); the run goes on without that output, and failed() says so at the end.
 class Recorder {
@@ -30,11 +31,15 @@ class Recorder {
   // False, with a reason, when the file or folder cannot be made.
   bool openTrace(const std::filesystem::path& path, std::string& error);
   bool setDumpFolder(const std::filesystem::path& folder, std::string& error);
+  bool openText(const std::filesystem::path& path, std::string& error);
   bool openSound(const std::filesystem::path& path, std::string& error);
 
   void trace(Tick tick, std::string_view event);
-  // Writes NNNN.png and NNNN.txt and traces "dump N"; nothing without a dump folder.
-  void dump(Tick tick, const Cga& cga);
+  // When the screen is recorded: the program waits with something new on it, or has ended.
+  enum class Moment { Wait, End };
+  // The screen as it is at `moment`: the dump NNNN.png and NNNN.txt (traced "dump N"), and the
+  // screen's block in the text file; each only when asked for.
+  void screen(Tick tick, const Cga& cga, Moment moment);
   // The speaker changes (see Host::speaker); the sound before it is written out.
   void speaker(Tick tick, std::uint32_t divisor);
   // The run is over at `end`: the sound up to there is written and the file completed.
@@ -49,6 +54,8 @@ class Recorder {
   int dumpCount() const { return dumps_; }
 
  private:
+  void dump(Tick tick, const Cga& cga);
+  void writeText(Tick tick, const Cga& cga, Moment moment);
   void renderSound(std::uint64_t samples);
   void report(const std::string& error);
   bool writeDumpFile(const std::filesystem::path& path, const void* data, std::size_t size);
@@ -58,6 +65,8 @@ class Recorder {
   OutputFile trace_;
   std::optional<std::filesystem::path> dumpFolder_;
   int dumps_ = 0;
+  OutputFile text_;
+  int screens_ = 0;  // recorded, dumped or not
   WavWriter wav_;
   std::optional<Synth> synth_;  // made with the sound file: its tables take a while to build
 };

@@ -25,6 +25,7 @@ constexpr int kDisplayLost = 3;
 // How long the window answers one of its keys below the picture.
 constexpr std::chrono::milliseconds kMuteShown{2000};
 constexpr std::chrono::milliseconds kScreenshotShown{4000};
+constexpr std::chrono::milliseconds kCopyShown{2000};
 
 // The panel of the window's keys: its heading, then a line for each key.
 constexpr const char* kKeysPanel[] = {
@@ -32,6 +33,7 @@ constexpr const char* kKeysPanel[] = {
     "Alt+Enter   full screen on and off",
     "Ctrl+F5     save the screen as a picture",
     "Ctrl+F8     sound off and on",
+    "Ctrl+C      copy the screen's text",
     "Ctrl+Pause  Ctrl-Break",
     "F12         this panel; any key hides it",
 };
@@ -172,7 +174,7 @@ void SdlHost::speaker(Tick tick, std::uint32_t divisor) {
 }
 
 void SdlHost::ended(const Cga& cga, const ProgramEnd& end) {
-  recorder_.dump(now(), cga);
+  recorder_.screen(now(), cga, Recorder::Moment::End);
   live_.presentIfDue(kNoDeadline);
   if (end.kind != ProgramEnd::Kind::Fatal) return;
   fatal_ = end;
@@ -270,6 +272,15 @@ void SdlHost::setMuted(bool mute) {
 std::string SdlHost::title() const {
   if (!heldTitle_.empty()) return heldTitle_;
   return audio_.muted() ? "tupix (sound off) - F12 shows the keys" : "tupix - F12 shows the keys";
+}
+
+void SdlHost::copyText(const std::string& text) {
+  if (text.empty()) {
+    caption("No text on the screen to copy", kCopyShown);
+    return;
+  }
+  window_->setClipboardText(text);
+  caption("The screen's text is copied", kCopyShown);
 }
 
 void SdlHost::saveScreenshot(const Frame& shot) {

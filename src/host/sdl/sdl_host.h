@@ -72,7 +72,9 @@ class SdlHost : public Host, private LivePlatform {
   void trace(Tick tick, std::string_view event) override { recorder_.trace(tick, event); }
   // The program's warnings, kept for the title of a held end.
   void warn(std::string_view text) override;
-  void screenWaiting(const Cga& cga) override { recorder_.dump(now(), cga); }
+  void screenWaiting(const Cga& cga) override {
+    recorder_.screen(now(), cga, Recorder::Moment::Wait);
+  }
   void ended(const Cga& cga, const ProgramEnd& end) override;
   void speaker(Tick tick, std::uint32_t divisor) override;
   ModuleRoute routeModule(const std::filesystem::path& file, bool dosProgram) override {
@@ -96,6 +98,7 @@ class SdlHost : public Host, private LivePlatform {
   void setMuted(bool mute) override;
   void beep() override { audio_.beep(); }
   void saveScreenshot(const Frame& shot) override;
+  void copyText(const std::string& text) override;
   std::optional<int> endAsked() override;
 
   void handle(const SDL_Event& event, KeyboardBuffer& keys);

@@ -108,6 +108,14 @@ void WindowThread::showPanel(std::vector<std::string> lines) {
   wait_->wake();
 }
 
+void WindowThread::setClipboardText(std::string text) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clipboard_ = std::move(text);
+  }
+  wait_->wake();
+}
+
 bool WindowThread::updateOverlay(std::vector<Caption> captions,
                                  std::optional<std::vector<std::string>> panel) {
   Overlay before = overlay_;
@@ -235,12 +243,14 @@ void WindowThread::serve(int scale, bool fullscreen, std::optional<WindowPlace> 
     bool lost = false;
     std::vector<Caption> captions;
     std::optional<std::vector<std::string>> panel;
+    std::optional<std::string> clipboard;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       titles.swap(titles_);
       toggles = std::exchange(fullscreenToggles_, 0);
       captions.swap(captions_);
       panel.swap(panel_);
+      clipboard.swap(clipboard_);
       if (framePending_) std::swap(showing_, pending_);
       frame = std::exchange(framePending_, false);
       stop = stop_;
@@ -254,6 +264,8 @@ void WindowThread::serve(int scale, bool fullscreen, std::optional<WindowPlace> 
     }
     for (const std::string& title : titles) display_->setTitle(title.c_str());
     for (; toggles > 0; --toggles) display_->toggleFullscreen();
+    // SDL answers other programs' requests for it as it pumps the window's events.
+    if (clipboard) SDL_SetClipboardText(clipboard->c_str());
     if (updateOverlay(std::move(captions), std::move(panel))) {
       display_->setOverlay(overlay_);
       frame = frame || frameShown_;  // the last frame again, with the overlay

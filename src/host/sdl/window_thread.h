@@ -58,6 +58,9 @@ class WindowThread {
   void showCaption(std::string text, std::chrono::milliseconds lasting);
   // A panel of lines over the picture; none takes it away.
   void showPanel(std::vector<std::string> lines);
+  // Puts UTF-8 text on the desktop's clipboard, which the window then offers to other programs
+  // for as long as it is open.
+  void setClipboardText(std::string text);
 
   // The window's events for the program (keys, close, window changes, sound devices), oldest
   // first.
@@ -109,6 +112,7 @@ class WindowThread {
   int fullscreenToggles_ = 0;
   std::vector<Caption> captions_;
   std::optional<std::vector<std::string>> panel_;
+  std::optional<std::string> clipboard_;
   bool stop_ = false;
   WindowPlace closedAt_;
   // To the program's thread.

@@ -83,7 +83,9 @@ ModuleKeyboard::Meaning ModuleKeyboard::event(bool down, const char* code, const
                                               std::uint32_t modifiers, bool repeat) {
   Meaning meaning;
   Typed typed = keyboard_.event(down, code, key, modifiers, repeat);
-  if (typed.action != HostAction::None) {
+  // The module's screen is the emulator's pixels, whose text the page does not know: Ctrl+C is
+  // the module's key, as a DOS program may read it.
+  if (typed.action != HostAction::None && typed.action != HostAction::CopyText) {
     meaning.action = typed.action;
     return meaning;
   }

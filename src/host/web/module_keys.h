@@ -13,8 +13,9 @@ namespace tupix {
 int emulatorKey(std::string_view code);
 
 // The page's key events while a DOS module runs: the host's own keys (full screen, screenshot,
-// sound) are the page's, as in the courseware; every other key of the PC goes to the module's
-// machine as it is pressed and released, for the module's own keyboard handling to read.
+// sound) are the page's, as in the courseware; every other key of the PC, Ctrl+C too, goes to
+// the module's machine as it is pressed and released, for the module's own keyboard handling to
+// read.
 class ModuleKeyboard {
  public:
   struct Meaning {

@@ -30,6 +30,19 @@ EM_JS(void, tupix_page_toggle_fullscreen, (), { Module.tupixPage.toggleFullscree
 EM_JS(void, tupix_page_set_muted, (int muted), { Module.tupixPage.setMuted(muted != 0); });
 EM_JS(void, tupix_page_save_screenshot, (const void* pixels, int width, int height, int pitch),
       { Module.tupixPage.saveScreenshot(pixels, width, height, pitch); });
+// The page may not have these yet: without them the program runs as before.
+EM_JS(void, tupix_page_copy_text, (const char* text, int length), {
+  if (Module.tupixPage.copyText) Module.tupixPage.copyText(UTF8ToString(text, length));
+});
+EM_JS(void, tupix_page_screen_text,
+      (const char* text, int textLength, const char* spoken, int spokenLength, const char* labels,
+       int labelsLength, const char* announcement, int announcementLength),
+      {
+        if (Module.tupixPage.screenText)
+          Module.tupixPage.screenText(
+              UTF8ToString(text, textLength), UTF8ToString(spoken, spokenLength),
+              UTF8ToString(labels, labelsLength), UTF8ToString(announcement, announcementLength));
+      });
 EM_JS(void, tupix_page_attach, (void* host), { Module.tupixPage.attach(host); });
 EM_JS(void, tupix_page_detach, (), { Module.tupixPage.detach(); });
 
@@ -84,6 +97,18 @@ void saveScreenshot(const Frame& shot) {
   for (std::size_t i = 0; i < pixels.size(); ++i)
     pixels[i] = pixelColour(shot.colours[i], PixelOrder::Rgba);
   tupix_page_save_screenshot(pixels.data(), shot.width, shot.height, shot.width);
+}
+
+void copyText(std::string_view text) {
+  tupix_page_copy_text(text.data(), static_cast<int>(text.size()));
+}
+
+void screenText(std::string_view text, std::string_view spoken, std::string_view labels,
+                std::string_view announcement) {
+  tupix_page_screen_text(text.data(), static_cast<int>(text.size()), spoken.data(),
+                         static_cast<int>(spoken.size()), labels.data(),
+                         static_cast<int>(labels.size()), announcement.data(),
+                         static_cast<int>(announcement.size()));
 }
 
 void attach(void* host) {

@@ -34,6 +34,14 @@ void toggleFullscreen();
 void setMuted(bool muted);
 // Offers `shot`, at its native size, as a PNG to save.
 void saveScreenshot(const Frame& shot);
+// Ctrl+C: `text` (UTF-8 lines, each ended by a line feed; empty when the screen shows none) for
+// the clipboard. Called inside the key's event, where browsers let a page write the clipboard.
+void copyText(std::string_view text);
+// The screen has settled (a wait with something new on it, or the end): its text as copied,
+// what it says in words (SpokenScreen: all of it, and the picture's labels), and what a screen
+// reader is to announce now (empty: nothing new to say).
+void screenText(std::string_view text, std::string_view spoken, std::string_view labels,
+                std::string_view announcement);
 
 // The run is over: how (`kind`: "exit", "fatal", "handover", "idle"), its status, the module
 // the menu chose and how it is started (`route`: "program" for this program again, "dos" for a

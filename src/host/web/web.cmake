@@ -33,7 +33,7 @@ foreach(library tupix_web tupix_flow tupix_services tupix_machine tupix_coursewa
 endforeach()
 target_link_options(tupix_web PRIVATE -flto)
 set(web_exports _tupix_page_constants _tupix_run _tupix_key_event _tupix_resized _tupix_audio_fill _tupix_toggle_mute
-                _tupix_screenshot _tupix_stop _tupix_dos_batch _tupix_dos_guard _tupix_module_open
+                _tupix_screenshot _tupix_screen_text _tupix_stop _tupix_dos_batch _tupix_dos_guard _tupix_module_open
                 _tupix_module_close _tupix_module_resized _tupix_module_frame _tupix_module_screenshot
                 _tupix_module_key _malloc _free)
 list(JOIN web_exports "," web_exports)

@@ -6,6 +6,7 @@
 
 #include "host/modules/dosbox/session_files.h"
 #include "host/sound/synth.h"
+#include "host/text/shown_text.h"
 #include "host/web/page_bridge.h"
 #include "machine/dos.h"
 #include "machine/program_end.h"
@@ -108,8 +109,26 @@ void WebHost::resumeSound(Tick from) {
   page::resumeAudio();
 }
 
+void WebHost::tellScreen(const Cga& cga) {
+  std::string text = shownText(cga);
+  SpokenScreen spoken = spokenScreen(cga);
+  if (text == toldText_ && spoken == toldSpoken_) return;
+  page::screenText(text, spoken.text, spoken.labels, announcement(toldSpoken_, spoken));
+  toldText_ = std::move(text);
+  toldSpoken_ = std::move(spoken);
+}
+
+std::string WebHost::screenText() const {
+  const Cga* cga = live_.pacer().cga();
+  return cga ? shownText(*cga) : std::string();
+}
+
+void WebHost::copyText(const std::string& text) {
+  page::copyText(text);
+}
+
 void WebHost::screenWaiting(const Cga& cga) {
-  (void)cga;
+  tellScreen(cga);
   if (!settings_.reportEvents) return;
   // A test driver compares each wait's screen: it is drawn as it is, held back or not.
   ++waits_;
@@ -119,6 +138,7 @@ void WebHost::screenWaiting(const Cga& cga) {
 
 void WebHost::ended(const Cga& cga, const ProgramEnd& end) {
   (void)end;
+  tellScreen(cga);
   // The last screen stays on the canvas: shown as soon as the pacer allows.
   while (canShow() && live_.pacer().shownGeneration() != cga.generation()) {
     Time due = live_.presentationDue(kNoDeadline);

@@ -11,6 +11,7 @@
 #include "host/screen/frame_scaler.h"
 #include "host/sound/audio_feed.h"
 #include "host/sound/live_sound.h"
+#include "host/text/spoken_screen.h"
 #include "host/web/dom_keys.h"
 #include "host/web/page_canvas.h"
 #include "machine/host.h"
@@ -58,6 +59,8 @@ class WebHost : public Host, private LivePlatform {
   bool fillAudio(std::int16_t* out, int count, double lead, double& first);
   void toggleMute() { live_.toggleMute(); }
   void screenshot() { live_.screenshot(); }
+  // The text on the screen now (empty before the first screen).
+  std::string screenText() const;
   // Ends the run, as Exit does, at its next wait.
   void stop();
 
@@ -74,9 +77,12 @@ class WebHost : public Host, private LivePlatform {
   void setMuted(bool mute) override;
   void beep() override;
   void saveScreenshot(const Frame& shot) override;
+  void copyText(const std::string& text) override;
   std::optional<int> endAsked() override;
 
   void resumeSound(Tick from);
+  // Tells the page the screen's text and words when they changed since it was last told.
+  void tellScreen(const Cga& cga);
 
   Settings settings_;
   LiveCore live_;
@@ -104,6 +110,8 @@ class WebHost : public Host, private LivePlatform {
   std::int64_t renderedTo_ = 0;  // the samples before it are with the output
 
   std::uint64_t waits_ = 0;  // reported to the page with each one's screen
+  std::string toldText_;     // the screen's text and words as the page was last told them
+  SpokenScreen toldSpoken_;
 };
 
 }  // namespace tupix

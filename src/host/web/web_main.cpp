@@ -130,6 +130,15 @@ EMSCRIPTEN_KEEPALIVE void tupix_screenshot(void* host) {
   hostOf(host).screenshot();
 }
 
+// The text on the screen now, as UTF-8 lines each ended by a line feed (empty when the screen
+// shows none): what Ctrl+C copies. The page frees it.
+EMSCRIPTEN_KEEPALIVE char* tupix_screen_text(void* host) {
+  std::string text = hostOf(host).screenText();
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
 // ---- A DOS module in the page's emulator, once the run has handed over ----
 
 // The batch file of the module's session: it ends by writing `marker` and the module's status
@@ -185,6 +194,7 @@ EMSCRIPTEN_KEEPALIVE int tupix_module_key(void* view, int down, const char* code
       return -2;
     case tupix::HostAction::ToggleMute:
       return -3;
+    case tupix::HostAction::CopyText:  // the module's key (ModuleKeyboard)
     case tupix::HostAction::None:
       break;
   }

@@ -19,16 +19,18 @@ TEST(Options, Defaults) {
   EXPECT_TRUE(options->keys.empty());
   EXPECT_FALSE(options->tracePath);
   EXPECT_FALSE(options->dumpFolder);
+  EXPECT_FALSE(options->textPath);
   EXPECT_FALSE(options->wavPath);
   EXPECT_EQ(options->idleLimit, 20000u);
 }
 
 TEST(Options, EveryOptionIsRead) {
   std::string error;
-  std::optional<Options> options = parseOptions(
-      {"--video=none", "--scale=3", "--fullscreen", "--mute", "--keys=space @5:enter",
-       "--trace=t.log", "--dump=out", "--wav=a.wav", "--idle-limit=123", "--help", "--version"},
-      error);
+  std::optional<Options> options =
+      parseOptions({"--video=none", "--scale=3", "--fullscreen", "--mute", "--keys=space @5:enter",
+                    "--trace=t.log", "--dump=out", "--text=s.txt", "--wav=a.wav",
+                    "--idle-limit=123", "--help", "--version"},
+                   error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->video, Options::Video::None);
   EXPECT_EQ(options->scale, 3);
@@ -38,6 +40,7 @@ TEST(Options, EveryOptionIsRead) {
   EXPECT_EQ(options->keys[1].at, 5u);
   EXPECT_EQ(options->tracePath, "t.log");
   EXPECT_EQ(options->dumpFolder, "out");
+  EXPECT_EQ(options->textPath, "s.txt");
   EXPECT_EQ(options->wavPath, "a.wav");
   EXPECT_EQ(options->idleLimit, 123u);
   EXPECT_TRUE(options->help);
@@ -66,6 +69,7 @@ TEST(Options, RefusalsNameTheOption) {
       {{"--keys"}, "--keys"},
       {{"--trace="}, "--trace"},
       {{"--dump"}, "--dump"},
+      {{"--text="}, "--text"},
       {{"--video=none", "--idle-limit=-5"}, "--idle-limit"},
       {{"--video=none", "--idle-limit=lots"}, "--idle-limit"},
       {{"--video=none", "--idle-limit="}, "--idle-limit"},

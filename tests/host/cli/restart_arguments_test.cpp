@@ -10,8 +10,8 @@ namespace {
 TEST(RestartArguments, TheHostSettingsGoOnWithoutTheKeysAndRecordsOfTheRun) {
   std::string error;
   std::optional<Options> options =
-      parseOptions({"--video=none", "--keys=esc enter", "--trace=t.txt", "--dump=d", "--wav=s.wav",
-                    "--idle-limit=300", "--mute", "--native-modules"},
+      parseOptions({"--video=none", "--keys=esc enter", "--trace=t.txt", "--dump=d", "--text=s.txt",
+                    "--wav=s.wav", "--idle-limit=300", "--mute", "--native-modules"},
                    error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(

@@ -47,8 +47,8 @@ TEST(KeyTranslator, KeysBecomeThePcKeystrokes) {
       {"f11 is not a PC key", key(SDL_SCANCODE_F11, SDLK_F11), nullptr, {}},
       {"page down", key(SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN), nullptr, {{0, 0x51}}},
       {"ctrl right", key(SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_LCTRL), nullptr, {{0, 0x74}}},
-      {"ctrl c", key(SDL_SCANCODE_C, 'c', KMOD_LCTRL), nullptr, {{3, 0x2E}}},
-      {"ctrl on a Cyrillic layout", key(SDL_SCANCODE_C, 0x441, KMOD_RCTRL), nullptr, {{3, 0x2E}}},
+      {"ctrl x", key(SDL_SCANCODE_X, 'x', KMOD_LCTRL), nullptr, {{24, 0x2D}}},
+      {"ctrl on a Cyrillic layout", key(SDL_SCANCODE_X, 0x447, KMOD_RCTRL), nullptr, {{24, 0x2D}}},
       {"ctrl [", key(SDL_SCANCODE_LEFTBRACKET, '[', KMOD_LCTRL), nullptr, {{27, 0x1A}}},
       {"ctrl 1 types nothing", key(SDL_SCANCODE_1, '1', KMOD_LCTRL), "1", {}},
       {"alt x", key(SDL_SCANCODE_X, 'x', KMOD_LALT), "x", {{0, 0x2D}}},
@@ -88,6 +88,13 @@ TEST(KeyTranslator, HostKeysAndCtrlBreakNeverTypeAKeystroke) {
            Case{key(SDL_SCANCODE_F5, SDLK_F5, KMOD_LCTRL), false, HostAction::Screenshot, false},
            Case{key(SDL_SCANCODE_F8, SDLK_F8, KMOD_RCTRL), false, HostAction::ToggleMute, false},
            Case{key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL), false, HostAction::None, true},
+           // Ctrl+C copies the screen's text: the letter C wherever the layout has it.
+           Case{key(SDL_SCANCODE_C, 'c', KMOD_LCTRL), false, HostAction::CopyText, false},
+           Case{key(SDL_SCANCODE_C, 'c', KMOD_LCTRL | KMOD_LSHIFT), false, HostAction::CopyText,
+                false},
+           Case{key(SDL_SCANCODE_C, 'c', KMOD_LCTRL), true, HostAction::None, false},
+           Case{key(SDL_SCANCODE_I, 'c', KMOD_RCTRL), false, HostAction::CopyText, false},
+           Case{key(SDL_SCANCODE_C, 0x441, KMOD_LCTRL), false, HostAction::CopyText, false},
        }) {
     KeyTranslator translator;
     Typed typed = translator.keyDown(keyPressFor(c.keysym, c.repeat));

@@ -42,6 +42,7 @@ struct Platform : LivePlatform {
   void setMuted(bool value) override { mute = value; }
   void beep() override { ++beeps; }
   void saveScreenshot(const Frame& shot) override { shots.push_back(shot); }
+  void copyText(const std::string& text) override { copied.push_back(text); }
   std::optional<int> endAsked() override {
     ++endAsks;
     return end;
@@ -53,6 +54,7 @@ struct Platform : LivePlatform {
   std::vector<Time> waits;
   std::vector<Frame> frames;
   std::vector<Frame> shots;
+  std::vector<std::string> copied;
   bool screen = true;
   bool mute = false;
   int rests = 0;
@@ -179,6 +181,13 @@ TEST(LiveCore, TheHostsOwnKeys) {
   EXPECT_EQ(shot.width, 320);
   EXPECT_EQ(shot.height, 200);
   EXPECT_EQ(shot.colours, live.platform.frames.back().colours);
+
+  // Ctrl+C: the text on the screen shown, a blank screen's too (the platform says there is none).
+  live.core.act(HostAction::CopyText);
+  cga.writeChar(0, 2, 1, 'H', 3);
+  cga.writeChar(0, 2, 2, 'i', 3);
+  live.core.act(HostAction::CopyText);
+  EXPECT_EQ(live.platform.copied, (std::vector<std::string>{"", "\n\n Hi\n"}));
 }
 
 TEST(LiveCore, AFrameGoesOnlyWhereItCanBeShown) {

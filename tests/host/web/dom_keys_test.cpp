@@ -68,9 +68,9 @@ TEST(DomKeys, KeysBecomeThePcKeystrokes) {
       {"f11 is not a PC key", "F11", "F11", 0, {}},
       {"page down", "PageDown", "PageDown", 0, {{0, 0x51}}},
       {"ctrl right", "ArrowRight", "ArrowRight", kCtrl, {{0, 0x74}}},
-      {"ctrl c", "KeyC", "c", kCtrl, {{3, 0x2E}}},
-      {"ctrl shift c", "KeyC", "C", kCtrl | kShift, {{3, 0x2E}}},
-      {"ctrl on a Cyrillic layout", "KeyC", "\xD1\x81", kCtrl, {{3, 0x2E}}},
+      {"ctrl x", "KeyX", "x", kCtrl, {{24, 0x2D}}},
+      {"ctrl shift x", "KeyX", "X", kCtrl | kShift, {{24, 0x2D}}},
+      {"ctrl on a Cyrillic layout", "KeyX", "\xD1\x87", kCtrl, {{24, 0x2D}}},
       {"ctrl [", "BracketLeft", "[", kCtrl, {{27, 0x1A}}},
       {"ctrl 1 types nothing", "Digit1", "1", kCtrl, {}},
       {"alt x", "KeyX", "x", kAlt, {{0, 0x2D}}},
@@ -108,6 +108,10 @@ TEST(DomKeys, HostKeysAndCtrlBreakNeverTypeAKeystroke) {
            Case{"F5", "F5", kCtrl, false, HostAction::Screenshot, false},
            Case{"F8", "F8", kCtrl, false, HostAction::ToggleMute, false},
            Case{"Pause", "Cancel", kCtrl, false, HostAction::None, true},
+           Case{"KeyC", "c", kCtrl, false, HostAction::CopyText, false},
+           Case{"KeyC", "C", kCtrl | kShift, false, HostAction::CopyText, false},
+           Case{"KeyC", "\xD1\x81", kCtrl, false, HostAction::CopyText, false},
+           Case{"KeyC", "c", kCtrl, true, HostAction::None, false},
        }) {
     DomKeyboard keyboard;
     Typed typed = press(keyboard, c.code, c.key, c.modifiers, c.repeat);

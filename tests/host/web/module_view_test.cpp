@@ -45,6 +45,10 @@ TEST(ModuleKeys, ThePagesOwnKeysStayThePagesAndTheRestGoToTheModule) {
   EXPECT_EQ(plain.action, HostAction::None);
   EXPECT_EQ(plain.emulatorKey, 294);
   EXPECT_EQ(keyboard.event(false, "F5", "F5", 0, false).emulatorKey, 294);
+  // The module's screen is not the courseware's: Ctrl+C is the module's to read.
+  ModuleKeyboard::Meaning copy = keyboard.event(true, "KeyC", "c", kDomCtrl, false);
+  EXPECT_EQ(copy.action, HostAction::None);
+  EXPECT_EQ(copy.emulatorKey, 67);
 }
 
 // RGB bytes for pixels given as 0xRRGGBB.
