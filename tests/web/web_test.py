@@ -389,6 +389,81 @@ PLACES = """(() => {
   })()"""
 
 
+def screen_texts(path):
+    """The blocks of a --text file: the text of each screen, by its number."""
+    lines, texts, at = open(path, encoding="utf-8").read().split("\n"), {}, 0
+    while at < len(lines) and lines[at]:
+        words = lines[at].split(" ")
+        count = int(words[-1])
+        texts[int(words[1])] = "".join(line + "\n" for line in lines[at + 1:at + 1 + count])
+        at += count + 2
+    return texts
+
+
+class ScreenWords(PageTest):
+    """The courseware's words for people who cannot see the picture, and for the clipboard."""
+
+    def wait_announced(self, text):
+        return self.browser.wait_for(
+            "tupixTest.announcements.length && tupixTest.announcements.at(-1).includes(%s)"
+            " && tupixTest.announcements" % json.dumps(text), "the announcement of " + text)
+
+    def accessible_texts(self):
+        """Every name and text in Chromium's accessibility tree of the page."""
+        nodes = self.browser.call("Accessibility.getFullAXTree")["nodes"]
+        return [node.get("name", {}).get("value", "") for node in nodes]
+
+    def test_a_page_and_the_menus_choices_are_told_once_each(self):
+        self.open_page()
+        self.wait_shown(1)
+        self.browser.key("+")
+        self.wait_shown(2)
+        self.wait_announced("DIRECTIONS")
+        spoken, words = self.browser.evaluate(
+            "[document.getElementById('spoken').textContent,"
+            " document.getElementById('screen-words').textContent]")
+        self.assertIn("Press + to advance page", spoken)
+        texts = self.accessible_texts()
+        self.assertIn(spoken, texts)
+        self.assertIn(words, texts)
+        # The menu: all of it once, then only the choice as the pupil moves.
+        self.browser.key("Escape")
+        self.wait_announced("1 of 4")
+        self.browser.key(" ")
+        self.wait_announced("Practice Lab, 2 of 4")
+        self.browser.key(" ")
+        told = self.wait_announced("Laboratory, 3 of 4")
+        self.assertEqual(told[-2:], ["Practice Lab, 2 of 4", "Laboratory, 3 of 4"])
+        self.assertEqual(sum(1 for t in told if "1 of 4" in t), 1, told)
+        self.assertEqual(self.browser.evaluate("document.getElementById('spoken').textContent"),
+                         "Laboratory, 3 of 4")
+        self.assertIn("Laboratory, 3 of 4", self.accessible_texts())
+
+    def test_ctrl_c_copies_the_screens_text_and_the_courseware_never_gets_it(self):
+        run_native(DEMO, "+ + +", ["--text=" + os.path.join(self.scratch, "text")])
+        native = screen_texts(os.path.join(self.scratch, "text"))
+        self.browser.call("Browser.grantPermissions", origin=self.server.url().rstrip("/"),
+                          permissions=["clipboardReadWrite", "clipboardSanitizedWrite"])
+        self.open_page()
+        for n in range(1, 4):
+            self.wait_shown(n)
+            self.browser.key("+")
+        # The periodic table: its labels are text written over the picture.
+        self.wait_shown(4)
+        keys_before = [e for e in self.events() if " key " in e]
+        self.browser.key("Ctrl+c")
+        copied = self.browser.wait_for("tupixTest.copied.at(-1)", "the copied text")
+        self.assertIn("Nickel", copied)
+        self.assertEqual(copied, native[4])
+        self.assertEqual(self.browser.wait_for("navigator.clipboard.readText()", "the clipboard",
+                                               await_promise=True), native[4])
+        self.browser.key("+")
+        self.wait_shown(5)
+        # Only the "+" after it reached the program.
+        self.assertEqual([e for e in self.events() if " key " in e][len(keys_before):][0]
+                         .split(" ", 1)[1], "key 2b")
+
+
 class TouchKeys(PageTest):
     def test_taps_page_and_choose_as_the_keys_do(self):
         names = ["Plus", "Plus", "Minus", "Plus", "Escape", "Space", "Space", "Space", "Enter"]
