@@ -23,7 +23,7 @@ target_compile_options(tupix_machine PRIVATE -fexceptions)
 foreach(library tupix_courseware tupix_dos_files tupix_keys tupix_live tupix_screen tupix_sound tupix_text)
   target_compile_options(${library} PRIVATE -fexceptions)
 endforeach()
-set(web_exports _tupix_page_constants _tupix_run _tupix_key_event _tupix_resized _tupix_audio_fill _tupix_toggle_mute
+set(web_exports _tupix_page_constants _tupix_run _tupix_key_event _tupix_resized _tupix_sound_pump _tupix_toggle_mute
                 _tupix_screenshot _tupix_stop _tupix_dos_batch _tupix_dos_guard _tupix_module_open
                 _tupix_module_close _tupix_module_resized _tupix_module_frame _tupix_module_screenshot
                 _tupix_module_key _malloc _free)
@@ -39,7 +39,7 @@ file(GLOB web_demo_files CONFIGURE_DEPENDS ${TUPIX_WEB_DEMO}/*)
 set_property(TARGET tupix_web APPEND PROPERTY LINK_DEPENDS ${web_demo_files})
 
 set(page_outputs)
-set(page_files index.html page.css main.js audio.js changes.js changes_store.js controls.js courseware.js
+set(page_files index.html page.css main.js audio.js audio_worklet.js changes.js changes_store.js controls.js courseware.js
                dos_modules.js dos_session.js keys.js screen.js test_hooks.js)
 foreach(page_file ${page_files})
   add_custom_command(OUTPUT ${TUPIX_WEB_OUTPUT}/${page_file}

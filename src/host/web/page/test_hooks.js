@@ -4,6 +4,7 @@
 export function createProbe(app) {
   const test = { runs: 0, events: [], shots: {}, ended: null, audio: [], warnings: [],
                  firstDraw: null, keyAt: null, lastKeyAt: null, keyToDraw: [], waits: 0,
+                 audioReports: [], audioRests: 0,
                  module: null, moduleSession: null, changes: [],
                  audioState: () => app.audio.state() };
   window.tupixTest = test;
@@ -18,6 +19,7 @@ export function createProbe(app) {
       test.events.length = 0;
       test.shots = {};
       test.audio.length = 0;
+      test.audioReports.length = 0;
     },
     waited() {
       test.waits += 1;
@@ -45,8 +47,21 @@ export function createProbe(app) {
     ended(end) {
       test.ended = end;
     },
+    // The program's samples as given to the audio worklet (`lead`: in milliseconds, from the
+    // stream's first block coming to its first sample playing), when they were given, and what
+    // the worklet said it did with them, with the context's clocks at that moment.
     audioBlock(first, lead, samples) {
-      test.audio.push({ first, lead, samples: Array.from(samples) });
+      test.audio.push({ first, lead, samples: Array.from(samples), at: performance.now() });
+    },
+    audioReport(report, context) {
+      const stamp = context.getOutputTimestamp();
+      test.audioReports.push(Object.assign({
+        at: performance.now(), currentTime: context.currentTime, contextTime: stamp.contextTime,
+        performanceTime: stamp.performanceTime, baseLatency: context.baseLatency,
+        outputLatency: context.outputLatency || 0, sampleRate: context.sampleRate }, report));
+    },
+    audioRested() {
+      test.audioRests += 1;
     },
     changes(kept) {
       test.changes = kept.map(({ path, bytes }) => ({ path, size: bytes ? bytes.length : null }));
