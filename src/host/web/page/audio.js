@@ -12,8 +12,8 @@ const kPumpMs = 10;
 // The output's clock moved against the page's by more than this (an output that skipped ahead as
 // it started, or stalled): the stream is placed again. Its timestamps are steadier than that.
 const kMoveMs = 3;
-// A timestamp older than this is from before the output was suspended.
-const kStampMs = 100;
+// A timestamp older than this is not the output's latest.
+const kStampMs = 50;
 // A module's samples come in the emulator's own blocks, played one after another.
 const kModuleLeadMs = 50;
 const kModuleMostMs = 500;  // never further behind the module than this
@@ -39,20 +39,32 @@ async function openSpeaker(rate, latencyHint, options) {
 export function createProgramAudio(app) {
   const audio = { opening: null, context: null, node: null, timer: 0, stream: null };
 
-  // The frame of the program's sample 0 for `stream` ({ zero: the page's time of sample 0, in
-  // milliseconds; latency }): what the output plays when, by its timestamp, puts every sample
-  // `latency` behind the program's clock. Before the output has played since it was resumed,
-  // by its clock and the latency it says it has.
-  function offsetFor(stream) {
+  // Where the program's sample 0 is to play, in the context's frames, for `stream` ({ zero: the
+  // page's time of sample 0, in milliseconds; latency; from: the context's time when it
+  // started }): by the output's timestamp (what it plays when, on the page's clock), every
+  // sample `latency` behind the program's clock. Null until the output has played since the
+  // stream started: an output that was resumed may skip ahead as it starts.
+  function measuredOffset(stream) {
     const context = audio.context;
-    const now = performance.now();
-    let { contextTime, performanceTime } = context.getOutputTimestamp();
-    if (context.state !== 'running' || !(now - performanceTime < kStampMs)) {
-      contextTime = context.currentTime;
-      performanceTime = now + (context.baseLatency + (context.outputLatency || 0)) * 1000;
+    const { contextTime, performanceTime } = context.getOutputTimestamp();
+    if (context.state !== 'running' || !(contextTime > stream.from) ||
+        !(performance.now() - performanceTime < kStampMs)) {
+      return null;
     }
+    return offsetFrom(stream, contextTime, performanceTime);
+  }
+
+  // An output that says nothing of itself for that long: by its clock and the latency it says
+  // it has.
+  function estimatedOffset(stream) {
+    const context = audio.context;
+    const latency = (context.baseLatency + (context.outputLatency || 0)) * 1000;
+    return offsetFrom(stream, context.currentTime, performance.now() + latency);
+  }
+
+  function offsetFrom(stream, contextTime, performanceTime) {
     return Math.round((contextTime + (stream.zero + stream.latency - performanceTime) / 1000) *
-                      context.sampleRate);
+                      audio.context.sampleRate);
   }
 
   // Browsers allow sound only after a gesture: the first key or click opens the output.
@@ -97,7 +109,6 @@ export function createProgramAudio(app) {
       const given = new Int16Array(app.Module.HEAPU8.buffer, pointer, count);
       const samples = new Float32Array(count);
       for (let i = 0; i < count; ++i) samples[i] = given[i] / 32768;
-      if (app.probe) app.probe.audioBlock(first, kLeadMs, given);
       const context = audio.context;
       const block = { first, samples, start };
       if (start || !audio.stream) {
@@ -105,14 +116,22 @@ export function createProgramAudio(app) {
         audio.stream = {
           zero: performance.now() - age - first * 1000 / context.sampleRate,
           latency: kLeadMs + (context.baseLatency + (context.outputLatency || 0)) * 1000,
-          offset: null,
+          first, from: context.currentTime, offset: null,
         };
       }
-      const offset = offsetFor(audio.stream);
-      if (audio.stream.offset === null ||
-          Math.abs(offset - audio.stream.offset) > kMoveMs * context.sampleRate / 1000) {
-        block.offset = audio.stream.offset = offset;
+      // The worklet holds the stream until it has its place, and moves it when the output's
+      // clock moves.
+      const stream = audio.stream;
+      let offset = measuredOffset(stream);
+      const started = stream.zero + stream.first * 1000 / context.sampleRate;
+      if (offset === null && stream.offset === null && performance.now() - started > kLeadMs / 2) {
+        offset = estimatedOffset(stream);
       }
+      if (offset !== null && (stream.offset === null ||
+                              Math.abs(offset - stream.offset) > kMoveMs * context.sampleRate / 1000)) {
+        block.offset = stream.offset = offset;
+      }
+      if (app.probe) app.probe.audioBlock(first, kLeadMs, given, block.offset);
       audio.node.port.postMessage(block, [samples.buffer]);
       if (!audio.timer) audio.timer = setInterval(pump, kPumpMs);
       return true;

@@ -2,9 +2,10 @@
 // blocks of samples the page posts, each sample at the frame its index gives, and silence where
 // none has come. Two feeds, told by the node's options:
 // - timed (the program's speaker): blocks { first, samples, start, offset }. Sample `index`
-//   plays at frame `index + offset`; the page sets the offset with a stream's first block
-//   (`start`) and moves it when the output's clock moves against the page's. A sample that comes
-//   after its frame is not played, so a late block never moves the tones after it.
+//   plays at frame `index + offset`; the page gives the offset soon after a stream's first block
+//   (`start`), which the stream waits for, and moves it when the output's clock moves against
+//   the page's. A sample that comes after its frame is not played, so a late block never moves
+//   the tones after it.
 // - queued (a DOS module's speaker, pushed as the emulator makes it): blocks { samples } play one
 //   after another. After running dry the next block starts `lead` frames after it arrives; with
 //   more than `most` frames waiting, the oldest are dropped.
@@ -30,7 +31,10 @@ class SpeakerProcessor extends AudioWorkletProcessor {
       block.first = this.tail;
       this.tail += block.samples.length;
     } else {
-      if (block.start) this.blocks.length = 0;
+      if (block.start) {
+        this.blocks.length = 0;
+        this.offset = null;
+      }
       if (block.offset !== undefined) {
         this.offset = block.offset;
         this.port.postMessage({ placed: block.offset });

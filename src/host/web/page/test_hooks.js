@@ -47,11 +47,12 @@ export function createProbe(app) {
     ended(end) {
       test.ended = end;
     },
-    // The program's samples as given to the audio worklet (`lead`: in milliseconds, from the
-    // stream's first block coming to its first sample playing), when they were given, and what
-    // the worklet said it did with them, with the context's clocks at that moment.
-    audioBlock(first, lead, samples) {
-      test.audio.push({ first, lead, samples: Array.from(samples), at: performance.now() });
+    // The program's samples as given to the audio worklet (`lead`: how far behind the program's
+    // clock they play, in milliseconds, besides the output's latency; `offset`: where they play
+    // from this block on, when it moves: sample i at the context's frame i + offset), when they
+    // were given, and what the worklet said it did with them, with the context's clocks then.
+    audioBlock(first, lead, samples, offset) {
+      test.audio.push({ first, lead, samples: Array.from(samples), offset, at: performance.now() });
     },
     audioReport(report, context) {
       const stamp = context.getOutputTimestamp();
