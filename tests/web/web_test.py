@@ -245,6 +245,12 @@ class DemoInTheBrowser(PageTest):
         self.browser.evaluate("document.getElementById('again').click()")
         self.wait_shown(1)
         self.assertTrue(self.browser.evaluate("document.getElementById('ended').hidden"))
+        # The run started again has its sound: the animation's tune.
+        for n in range(1, 7):
+            self.wait_shown(n)
+            self.browser.key("+")
+        self.browser.wait_for("tupixTest.audio.some(b => b.samples.some(v => Math.abs(v) > %d))"
+                              % THRESHOLD, "the tune's samples in the new run")
 
     def test_the_animations_tune_is_the_native_one_to_the_sample(self):
         keys = ["+"] * 5

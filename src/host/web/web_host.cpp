@@ -173,6 +173,8 @@ void WebHost::show(const Frame& frame) {
 void WebHost::setMuted(bool mute) {
   sound_.setMuted(mute);
   page::setMuted(mute);
+  // A tone under way is heard from now on: the program hands it over when it sleeps again.
+  if (!mute) page::wake();
 }
 
 void WebHost::saveScreenshot(const Frame& shot) {

@@ -93,7 +93,7 @@ class WebHost : public Host, private LivePlatform {
 
   SoundStream sound_;
   bool soundPrepared_ = false;
-  bool soundOutput_ = false;           // the page took the last block, or has asked since
+  bool soundOutput_ = true;            // the page took the last block, or has asked since
   Tick finalUntil_ = 0;                // while the program sleeps: its next change of its own
   std::vector<std::int16_t> samples_;  // the block being handed over
 

@@ -20,11 +20,15 @@ const kModuleMostMs = 500;  // never further behind the module than this
 
 const workletUrl = new URL('./audio_worklet.js', import.meta.url);
 
-// An audio context with the speaker's node on it, or an error (browsers without AudioWorklet,
-// pages not served from a secure origin).
+// An audio context with the speaker's node on it, or an error (a browser without AudioWorklet,
+// a page not served from a secure origin).
 async function openSpeaker(rate, latencyHint, options) {
   const context = new AudioContext({ sampleRate: rate, latencyHint });
   try {
+    if (!context.audioWorklet) {
+      throw new Error('the browser plays sound only for a page served over https or from ' +
+                      'this computer');
+    }
     await context.audioWorklet.addModule(workletUrl);
     const node = new AudioWorkletNode(context, 'tupix-speaker', {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1], processorOptions: options });
@@ -39,11 +43,13 @@ async function openSpeaker(rate, latencyHint, options) {
 export function createProgramAudio(app) {
   const audio = { opening: null, context: null, node: null, timer: 0, stream: null };
 
-  // Where the program's sample 0 is to play, in the context's frames, for `stream` ({ zero: the
-  // page's time of sample 0, in milliseconds; latency; from: the context's time when it
-  // started }): by the output's timestamp (what it plays when, on the page's clock), every
-  // sample `latency` behind the program's clock. Null until the output has played since the
-  // stream started: an output that was resumed may skip ahead as it starts.
+  // A stream: `zero` and `started`, the page's times (milliseconds) of the program's sample 0
+  // and of the stream's first; `latency`, behind the program's clock; `from`, the context's time
+  // when it started; `offset`, the frame of sample 0 as the worklet has it (null: none yet).
+
+  // The frame of sample 0 by the output's timestamp (what it plays when, on the page's clock):
+  // every sample `latency` behind the program's clock. Null until the output has played since
+  // the stream started: an output that was resumed may skip ahead as it starts.
   function measuredOffset(stream) {
     const context = audio.context;
     const { contextTime, performanceTime } = context.getOutputTimestamp();
@@ -54,12 +60,28 @@ export function createProgramAudio(app) {
     return offsetFrom(stream, contextTime, performanceTime);
   }
 
-  // An output that says nothing of itself for that long: by its clock and the latency it says
-  // it has.
+  // The same by the context's clock and the latency the output says it has.
   function estimatedOffset(stream) {
     const context = audio.context;
     const latency = (context.baseLatency + (context.outputLatency || 0)) * 1000;
     return offsetFrom(stream, context.currentTime, performance.now() + latency);
+  }
+
+  // The stream's offset when it is to be given to the worklet with the next block: the worklet
+  // holds a stream until it has its place, and moves it when the output's clock moves. An
+  // output that has said nothing of itself by the time the stream's first sample is half its
+  // lead behind is taken at its word.
+  function placing(stream) {
+    let offset = measuredOffset(stream);
+    if (offset === null && stream.offset === null &&
+        performance.now() - stream.started > kLeadMs / 2) {
+      offset = estimatedOffset(stream);
+    }
+    if (offset === null) return undefined;
+    const moved = kMoveMs * audio.context.sampleRate / 1000;
+    if (stream.offset !== null && Math.abs(offset - stream.offset) <= moved) return undefined;
+    stream.offset = offset;
+    return offset;
   }
 
   function offsetFrom(stream, contextTime, performanceTime) {
@@ -110,27 +132,18 @@ export function createProgramAudio(app) {
       const samples = new Float32Array(count);
       for (let i = 0; i < count; ++i) samples[i] = given[i] / 32768;
       const context = audio.context;
-      const block = { first, samples, start };
       if (start || !audio.stream) {
         context.resume();
+        const zero = performance.now() - age - first * 1000 / context.sampleRate;
         audio.stream = {
-          zero: performance.now() - age - first * 1000 / context.sampleRate,
+          zero,
+          started: zero + first * 1000 / context.sampleRate,
           latency: kLeadMs + (context.baseLatency + (context.outputLatency || 0)) * 1000,
-          first, from: context.currentTime, offset: null,
+          from: context.currentTime,
+          offset: null,
         };
       }
-      // The worklet holds the stream until it has its place, and moves it when the output's
-      // clock moves.
-      const stream = audio.stream;
-      let offset = measuredOffset(stream);
-      const started = stream.zero + stream.first * 1000 / context.sampleRate;
-      if (offset === null && stream.offset === null && performance.now() - started > kLeadMs / 2) {
-        offset = estimatedOffset(stream);
-      }
-      if (offset !== null && (stream.offset === null ||
-                              Math.abs(offset - stream.offset) > kMoveMs * context.sampleRate / 1000)) {
-        block.offset = stream.offset = offset;
-      }
+      const block = { first, samples, start, offset: placing(audio.stream) };
       if (app.probe) app.probe.audioBlock(first, kLeadMs, given, block.offset);
       audio.node.port.postMessage(block, [samples.buffer]);
       if (!audio.timer) audio.timer = setInterval(pump, kPumpMs);

@@ -67,13 +67,16 @@ class SpeakerProcessor extends AudioWorkletProcessor {
       const end = block.first + block.samples.length;
       if (block.at < from) {
         const missed = Math.min(end, from);
-        if (!this.queued && missed > block.at) this.port.postMessage({ late: block.at, to: missed });
+        if (!this.queued && missed > block.at) {
+          this.port.postMessage({ late: block.at, to: missed });
+        }
         block.at = missed;
       }
       if (block.at >= to) break;
       const stop = Math.min(end, to);
       if (stop > block.at) {
-        out.set(block.samples.subarray(block.at - block.first, stop - block.first), block.at - from);
+        const part = block.samples.subarray(block.at - block.first, stop - block.first);
+        out.set(part, block.at - from);
       }
       block.at = stop;
       if (stop < end) break;
