@@ -19,7 +19,9 @@ void SoundStream::speaker(Tick tick, std::uint32_t divisor) {
 }
 
 void SoundStream::beep(Tick tick) {
+  // Whole, if the samples of its tick have gone to the output already.
   auto at = static_cast<std::int64_t>(Synth::sampleAt(tick));
+  if (live_) at = std::max(at, renderedTo_);
   beep_.start(at);
   if (!live_ && !muted_ && !waiting_) startWaiting(at);
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "host/modules/dosbox/session_files.h"
+#include "host/sound/real_clock.h"
 #include "host/web/page_bridge.h"
 #include "machine/dos.h"
 #include "machine/program_end.h"
@@ -17,6 +18,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // Browsers do not tell a page its display's rate; nearly every display runs at 60 Hz.
 constexpr std::chrono::nanoseconds kFrameInterval{1000000000 / 60};
+// How far ahead of the clock the sound goes to the page where the program has decided it (up
+// to its next change of its own): time for the page's requests to come late while a tone goes
+// on. A change the program makes on a key is heard at most this much late.
+constexpr std::chrono::milliseconds kSoundAhead{50};
 
 }  // namespace
 
@@ -67,7 +72,9 @@ void WebHost::speaker(Tick tick, std::uint32_t divisor) {
 bool WebHost::pumpSound(bool askedByPage) {
   if (askedByPage) soundOutput_ = true;
   if (!soundOutput_) return false;
-  std::optional<SoundStream::Block> block = sound_.next(std::min(now(), finalUntil_), samples_);
+  Tick ahead = durationToTicks(kSoundAhead);
+  std::optional<SoundStream::Block> block =
+      sound_.next(std::min(now() + ahead, finalUntil_), samples_);
   if (!block) return sound_.live();
   // How long ago the first sample was due: the page places the stream by it.
   double age =

@@ -23,8 +23,9 @@ namespace tupix {
 //
 // The speaker's samples go to the page as soon as they are final (SoundStream): while the
 // program sleeps until its next change of its own, nothing changes the sound before that
-// change or before now (a key is taken at the tick it is taken). So they go when the program
-// falls asleep, and while a stream is under way the page asks for more as time passes.
+// change but what a key makes the program do, at the tick it takes the key. So they go when
+// the program falls asleep, up to that change or a little ahead of the clock, and while a
+// stream is under way the page asks for more as time passes.
 class WebHost : public Host, private LivePlatform {
  public:
   struct Settings {

@@ -140,6 +140,20 @@ TEST(SoundStream, WhereAStreamStartsAndWhatItCarries) {
   }
 }
 
+TEST(SoundStream, TheBeepIsWholeWhereTheSamplesOfItsTickHaveGone) {
+  SoundStream sound;
+  std::vector<std::int16_t> out;
+  sound.speaker(10, 2281);
+  ASSERT_TRUE(sound.next(11, out));
+  sound.speaker(20, 0);
+  ASSERT_TRUE(sound.next(100, out));  // the silence after the tone, ahead of the clock
+  sound.beep(50);
+  std::optional<SoundStream::Block> block = sound.next(110, out);
+  ASSERT_TRUE(block);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(std::abs(int{out[0]}), 6000);
+}
+
 TEST(SoundStream, MutingEndsTheStreamAndSoundOnAgainJoinsTheToneWhereItIs) {
   SoundStream sound;
   std::vector<std::int16_t> out;
