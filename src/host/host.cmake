@@ -13,8 +13,9 @@ add_library(tupix_keys STATIC src/host/keys/key_names.cpp src/host/keys/key_scri
 target_link_libraries(tupix_keys PUBLIC tupix_text)
 
 # Sound and the real clock: the synthesiser, a live output's samples behind the clock.
-add_library(tupix_sound STATIC src/host/sound/audio_feed.cpp src/host/sound/live_sound.cpp
-                               src/host/sound/real_clock.cpp src/host/sound/synth.cpp)
+add_library(tupix_sound STATIC src/host/sound/audio_feed.cpp src/host/sound/key_beep.cpp
+                               src/host/sound/live_sound.cpp src/host/sound/real_clock.cpp
+                               src/host/sound/sound_stream.cpp src/host/sound/synth.cpp)
 target_link_libraries(tupix_sound PUBLIC tupix_machine)
 
 # The screen of a live host: when a frame is shown, and how it is scaled.

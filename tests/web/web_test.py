@@ -126,6 +126,26 @@ class PageTest(unittest.TestCase):
         self.scratch = tempfile.mkdtemp(prefix="tupix-web-test-")
         self.addCleanup(shutil.rmtree, self.scratch, True)
 
+    def watch_audio_nodes(self):
+        """From the next page on, window.tupixAudioNodes counts the page's ScriptProcessor nodes
+        and names its AudioWorklet nodes."""
+        self.browser.call("Page.addScriptToEvaluateOnNewDocument", source="""
+            window.tupixAudioNodes = { scriptProcessors: 0, worklets: [] };
+            const createScriptProcessor = BaseAudioContext.prototype.createScriptProcessor;
+            BaseAudioContext.prototype.createScriptProcessor = function (...args) {
+              tupixAudioNodes.scriptProcessors += 1;
+              return createScriptProcessor.apply(this, args);
+            };
+            window.AudioWorkletNode = class extends AudioWorkletNode {
+              constructor(context, name, options) {
+                super(context, name, options);
+                tupixAudioNodes.worklets.push(name);
+              }
+            };""")
+
+    def audio_nodes(self):
+        return self.browser.evaluate("tupixAudioNodes")
+
     def open_page(self):
         self.browser.navigate(self.server.url("index.html?test&size=%dx%d" % CANVAS))
         self.browser.wait_for("window.tupixTest && tupixTest.events.length > 0", "the program")
@@ -228,11 +248,18 @@ class DemoInTheBrowser(PageTest):
         self.browser.evaluate("document.getElementById('again').click()")
         self.wait_shown(1)
         self.assertTrue(self.browser.evaluate("document.getElementById('ended').hidden"))
+        # The run started again has its sound: the animation's tune.
+        for n in range(1, 7):
+            self.wait_shown(n)
+            self.browser.key("+")
+        self.browser.wait_for("tupixTest.audio.some(b => b.samples.some(v => Math.abs(v) > %d))"
+                              % THRESHOLD, "the tune's samples in the new run")
 
     def test_the_animations_tune_is_the_native_one_to_the_sample(self):
         keys = ["+"] * 5
         out, _, trace = run_native(DEMO, " ".join(keys))
         native = native_onsets(os.path.join(out, "speaker.wav"))
+        self.watch_audio_nodes()
         self.open_page()
         for n, key in enumerate(keys, start=1):
             self.wait_shown(n)
@@ -264,6 +291,14 @@ class DemoInTheBrowser(PageTest):
                                    msg="tone at %d of %s; blocks %s" % (onset, tone, [
                                        (int(b["first"]), round(b["lead"], 1)) for b in blocks
                                        if onset - 2048 < b["first"] < onset + 4096]))
+        # Played by the page's audio worklet, which was given the stream's place and took every
+        # block to the last.
+        self.assertEqual(self.audio_nodes(), {"scriptProcessors": 0, "worklets": ["tupix-speaker"]})
+        end = int(blocks[-1]["first"]) + len(blocks[-1]["samples"])
+        reports = self.browser.wait_for(
+            "tupixTest.audioReports.some(r => r.dry >= %d) && tupixTest.audioReports" % end,
+            "the worklet to play the last block")
+        self.assertTrue(any("placed" in r for r in reports), reports[:5])
 
 
 class PageControls(PageTest):
@@ -615,6 +650,7 @@ class ModulesInThePage(PageTest):
         self.assertEqual(self.module_ended(), {"kind": "returned", "status": ord("+")})
 
     def test_the_modules_speaker_plays_through_the_page_until_the_sound_is_off(self):
+        self.watch_audio_nodes()
         self.choose(self.courseware("NUMO.EXE", "beeps.asm"))
         self.browser.wait_for("tupixTest.module && tupixTest.module.played > 0 &&"
                               " tupixTest.module.soundPeak > 0.1", "the module's tone")
@@ -628,6 +664,9 @@ class ModulesInThePage(PageTest):
         self.assertEqual(self.browser.evaluate("tupixTest.module.played"), played)
         self.browser.key("Enter")
         self.assertEqual(self.module_ended(), {"kind": "returned", "status": 0})
+        # Through the same worklet as the program's speaker (whose output the first key made).
+        self.assertEqual(self.audio_nodes(),
+                         {"scriptProcessors": 0, "worklets": ["tupix-speaker", "tupix-speaker"]})
 
     def test_a_file_the_module_wrote_is_kept_across_a_reload_and_offered_back(self):
         folder = self.courseware("NUMO.EXE", "returns.asm", ["STATUS=7"])

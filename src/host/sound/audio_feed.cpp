@@ -9,9 +9,6 @@ namespace tupix {
 
 namespace {
 
-constexpr std::int64_t kBeepSamples = kSampleRate * 60 / 1000;
-constexpr std::int64_t kBeepHalfPeriod = kSampleRate / 1000 / 2;  // 1000 Hz
-constexpr std::int16_t kBeepLevel = 6000;
 // A block may start up to this much later than due before the blocks are moved up.
 constexpr std::int64_t kSlackLimit = 240;  // 5 ms
 // Judged by the least lateness over this many samples, so that one late request moves
@@ -24,27 +21,14 @@ constexpr std::int64_t kFarOff = kSampleRate / 4;
 
 }  // namespace
 
-void AudioFeed::restart(std::int64_t notAfter, std::int64_t maxCatchUp) {
-  started_ = false;
-  notAfter_ = notAfter;
-  maxCatchUp_ = std::max<std::int64_t>(maxCatchUp, 0);
-}
-
 void AudioFeed::beep() {
-  beepStart_ = clock_.sampleAt(std::chrono::steady_clock::now());
+  beep_.start(clock_.sampleAt(std::chrono::steady_clock::now()));
 }
 
-bool AudioFeed::beeping(std::int64_t index) const {
-  std::int64_t start = beepStart_;
-  return start >= 0 && index < start + kBeepSamples;
-}
-
-std::int64_t AudioFeed::fill(std::int16_t* out, std::size_t count, bool quiet,
-                             std::optional<RealClock::Time> playAt) {
-  std::int64_t due = clock_.sampleAt(playAt.value_or(std::chrono::steady_clock::now())) - latency_;
+std::int64_t AudioFeed::fill(std::int16_t* out, std::size_t count, bool quiet) {
+  std::int64_t due = clock_.sampleAt(std::chrono::steady_clock::now()) - latency_;
   if (!started_) {
-    next_ = std::clamp(notAfter_, due - maxCatchUp_, due);
-    notAfter_ = INT64_MAX;
+    next_ = due;
     leastSlack_ = INT64_MAX;
     windowLeft_ = kSlackWindow;
     started_ = true;
@@ -86,14 +70,7 @@ std::int64_t AudioFeed::fill(std::int16_t* out, std::size_t count, bool quiet,
   if (source_ && skip < count)
     source_(first + static_cast<std::int64_t>(skip), out + skip, count - skip);
 
-  std::int64_t beep = beepStart_;
-  if (beep >= 0) {
-    for (std::size_t i = 0; i < count; ++i) {
-      std::int64_t at = first + static_cast<std::int64_t>(i) - beep;
-      if (at < 0 || at >= kBeepSamples) continue;
-      out[i] = (at / kBeepHalfPeriod) % 2 == 0 ? kBeepLevel : -kBeepLevel;
-    }
-  }
+  beep_.mix(first, out, count);
   if (muted_) std::fill(out, out + count, std::int16_t{0});
   return first;
 }

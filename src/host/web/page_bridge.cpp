@@ -25,7 +25,9 @@ EM_JS(void, tupix_page_event, (double tick, const char* line, int length),
       { Module.tupixPage.event(tick, UTF8ToString(line, length)); });
 EM_JS(void, tupix_page_warn, (const char* text, int length),
       { Module.tupixPage.warn(UTF8ToString(text, length)); });
-EM_JS(void, tupix_page_resume_audio, (), { Module.tupixPage.resumeAudio(); });
+EM_JS(int, tupix_page_play_samples,
+      (double first, const std::int16_t* samples, int count, double age, int start),
+      { return Module.tupixPage.playSamples(first, samples, count, age, start != 0) ? 1 : 0; });
 EM_JS(void, tupix_page_toggle_fullscreen, (), { Module.tupixPage.toggleFullscreen(); });
 EM_JS(void, tupix_page_set_muted, (int muted), { Module.tupixPage.setMuted(muted != 0); });
 EM_JS(void, tupix_page_save_screenshot, (const void* pixels, int width, int height, int pitch),
@@ -79,8 +81,10 @@ void warn(std::string_view text) {
   tupix_page_warn(text.data(), static_cast<int>(text.size()));
 }
 
-void resumeAudio() {
-  tupix_page_resume_audio();
+bool playSamples(std::int64_t first, const std::int16_t* samples, std::size_t count, double age,
+                 bool start) {
+  return tupix_page_play_samples(static_cast<double>(first), samples, static_cast<int>(count), age,
+                                 start ? 1 : 0) != 0;
 }
 
 void toggleFullscreen() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -9,7 +10,7 @@
 namespace tupix::page {
 
 // The calls the program makes into the page that holds it (page/main.js answers them). Each
-// is a thin call into JavaScript; the page owns the canvas, the audio context and the buttons.
+// is a thin call into JavaScript; the page owns the canvas, the audio output and the buttons.
 
 // Sleeps until `milliseconds` have passed (never, when negative) or the page wakes the program
 // with wake() because something happened: a key, a resize, a button.
@@ -26,9 +27,12 @@ void event(double tick, std::string_view line);
 // A warning for the person at the page (the browser's console).
 void warn(std::string_view text);
 
-// The audio context, which the page starts at the first key (browsers allow sound only after a
-// gesture): opened again when sound starts after a silence closed it.
-void resumeAudio();
+// Samples of the speaker for the page's audio output: `count` of them, the first at sample
+// index `first`, which was due on the program's clock `age` milliseconds ago; `start` begins a
+// stream. False when the page has no output to take them (no key or click yet, which browsers
+// want before sound, or none could be opened).
+bool playSamples(std::int64_t first, const std::int16_t* samples, std::size_t count, double age,
+                 bool start);
 
 void toggleFullscreen();
 void setMuted(bool muted);

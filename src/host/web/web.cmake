@@ -32,7 +32,7 @@ foreach(library tupix_web tupix_flow tupix_services tupix_machine tupix_coursewa
   target_compile_options(${library} PRIVATE -flto)
 endforeach()
 target_link_options(tupix_web PRIVATE -flto)
-set(web_exports _tupix_page_constants _tupix_run _tupix_key_event _tupix_resized _tupix_audio_fill _tupix_toggle_mute
+set(web_exports _tupix_page_constants _tupix_run _tupix_key_event _tupix_resized _tupix_sound_pump _tupix_toggle_mute
                 _tupix_screenshot _tupix_screen_text _tupix_stop _tupix_dos_batch _tupix_dos_guard _tupix_module_open
                 _tupix_module_close _tupix_module_resized _tupix_module_frame _tupix_module_screenshot
                 _tupix_module_key _malloc _free)
@@ -64,7 +64,8 @@ add_custom_command(OUTPUT ${TUPIX_WEB_OUTPUT}/tupix_page.js ${TUPIX_WEB_OUTPUT}/
   COMMENT "Bundling the page's script"
   VERBATIM)
 set(page_outputs ${TUPIX_WEB_OUTPUT}/tupix_page.js ${TUPIX_WEB_OUTPUT}/tupix.wasm)
-foreach(page_file index.html page.css)
+# The speaker's processor runs in the audio thread, loaded by itself: not bundled.
+foreach(page_file index.html page.css audio_worklet.js)
   add_custom_command(OUTPUT ${TUPIX_WEB_OUTPUT}/${page_file}
     COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/page/${page_file} ${TUPIX_WEB_OUTPUT}/${page_file}
     DEPENDS ${web_dir}/page/${page_file})

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 #include "host/modules/dosbox/session_files.h"
-#include "host/sound/synth.h"
+#include "host/sound/real_clock.h"
 #include "host/text/shown_text.h"
 #include "host/web/page_bridge.h"
 #include "machine/dos.h"
 #include "machine/program_end.h"
 #include "machine/render.h"
+#include "machine/timing.h"
 
 namespace tupix {
 
@@ -19,34 +19,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // Browsers do not tell a page its display's rate; nearly every display runs at 60 Hz.
 constexpr std::chrono::nanoseconds kFrameInterval{1000000000 / 60};
-// The page's audio callback asks for a block of samples a while before it is heard (its lead);
-// the block's last sample is then at least a margin behind the clock, so that a change the
-// program makes late (timers of a busy page fire late) still lands on its sample. The margin
-// starts at 25 ms and grows each time a change comes too late for it.
-constexpr std::int64_t kFirstMargin = kSampleRate / 40;
-constexpr std::int64_t kMarginStep = kSampleRate / 100;
-constexpr std::int64_t kLargestMargin = kSampleRate / 5;
-// Until the page has said how far ahead it asks.
-constexpr std::int64_t kFirstLatency = kSampleRate / 20;
-// A tone that starts while the audio context is suspended waits for the context to resume; up
-// to this much of it is played late rather than lost.
-constexpr std::int64_t kResumeCatchUp = kSampleRate / 10;
+// How far ahead of the clock the sound goes to the page where the program has decided it (up
+// to its next change of its own): time for the page's requests to come late while a tone goes
+// on. A change the program makes on a key is heard at most this much late.
+constexpr std::chrono::milliseconds kSoundAhead{50};
 // Long enough for the browser to paint a frame (one display frame, and a margin).
 constexpr std::chrono::milliseconds kPaintPause{20};
-// After a second of silence the page closes its audio context: an open one costs CPU.
-constexpr std::int64_t kQuietBeforeSuspend = kSampleRate;
 
 }  // namespace
 
-WebHost::WebHost(Settings settings)
-    : settings_(settings),
-      live_(*this, kFrameInterval),
-      feed_(live_.clock(), kFirstLatency),
-      lateMargin_(kFirstMargin) {
-  feed_.setMuted(settings_.mute);
-  feed_.setSource([this](std::int64_t first, std::int16_t* out, std::size_t count) {
-    sound_.fill(first, out, count);
-  });
+WebHost::WebHost(Settings settings) : settings_(settings), live_(*this, kFrameInterval) {
+  sound_.setMuted(settings_.mute);
   page::attach(this);
 }
 
@@ -56,13 +39,18 @@ WebHost::~WebHost() {
 
 void WebHost::start(const Cga& display) {
   live_.clock().restart();
-  feed_.restart();
   live_.attach(display);
 }
 
 void WebHost::idle(KeyboardBuffer& keys, Tick until, Tick emptySince) {
   (void)emptySince;  // a page waits for its user as long as it takes
+  finalUntil_ = until;
   live_.idle(keys, until);
+}
+
+void WebHost::sleepUntil(KeyboardBuffer& keys, Tick tick) {
+  finalUntil_ = tick;
+  live_.sleepUntil(keys, tick);
 }
 
 void WebHost::resting() {
@@ -87,26 +75,25 @@ void WebHost::warn(std::string_view text) {
 }
 
 void WebHost::speaker(Tick tick, std::uint32_t divisor) {
-  // A change that comes after its sound was rendered is heard late: the program runs later
-  // than the margin allows (a busy machine), so the margin grows.
-  auto at = static_cast<std::int64_t>(Synth::sampleAt(tick));
-  if (audio_ == Audio::Running && at < renderedTo_)
-    lateMargin_ = std::min(lateMargin_ + (renderedTo_ - at) + kMarginStep, kLargestMargin);
-  bool wasSounding = Synth::audible(divisor_);
-  divisor_ = divisor;
-  // Silent tones set a wave above hearing: silence, for the output as for the ear.
-  bool sounding = Synth::audible(divisor);
-  if (wasSounding && !sounding) silentFrom_ = tick;
-  sound_.change(tick, divisor, audio_ == Audio::Running);
-  if (sounding) resumeSound(tick);
+  sound_.speaker(tick, divisor);
 }
 
-void WebHost::resumeSound(Tick from) {
-  if (audio_ != Audio::Suspended || feed_.muted()) return;
-  audio_ = Audio::Running;
-  quietSamples_ = 0;
-  feed_.restart(static_cast<std::int64_t>(Synth::sampleAt(from)), kResumeCatchUp);
-  page::resumeAudio();
+bool WebHost::pumpSound(bool askedByPage) {
+  if (askedByPage) soundOutput_ = true;
+  if (!soundOutput_) return false;
+  Tick ahead = durationToTicks(kSoundAhead);
+  std::optional<SoundStream::Block> block =
+      sound_.next(std::min(now() + ahead, finalUntil_), samples_);
+  if (!block) return sound_.live();
+  // How long ago the first sample was due: the page places the stream by it.
+  double age =
+      std::chrono::duration<double, std::milli>(Clock::now() - live_.clock().start()).count() -
+      static_cast<double>(block->first) * 1000.0 / kSampleRate;
+  if (!page::playSamples(block->first, samples_.data(), samples_.size(), age, block->start)) {
+    sound_.lost();
+    soundOutput_ = false;
+  }
+  return sound_.live();
 }
 
 void WebHost::tellScreen(const Cga& cga) {
@@ -139,6 +126,7 @@ void WebHost::screenWaiting(const Cga& cga) {
 void WebHost::ended(const Cga& cga, const ProgramEnd& end) {
   (void)end;
   tellScreen(cga);
+  finalUntil_ = kNever;  // the run has made its last change
   // The last screen stays on the canvas: shown as soon as the pacer allows.
   while (canShow() && live_.pacer().shownGeneration() != cga.generation()) {
     Time due = live_.presentationDue(kNoDeadline);
@@ -177,8 +165,7 @@ void WebHost::takeInput(KeyboardBuffer& keys) {
 }
 
 void WebHost::beep() {
-  feed_.beep();
-  resumeSound(now());
+  sound_.beep(now());
 }
 
 void WebHost::toggleFullscreen() {
@@ -201,6 +188,8 @@ void WebHost::waitUntil(Time deadline) {
     paintedFirst_ = true;
     deadline = std::min(deadline, Clock::now() + kPaintPause);
   }
+  // The sound up to here is final: the page has it before the program sleeps.
+  pumpSound(false);
   if (deadline == kNoDeadline) {
     page::wait(-1);
     return;
@@ -221,48 +210,11 @@ void WebHost::show(const Frame& frame) {
   canvas_.show(frame);
 }
 
-bool WebHost::fillAudio(std::int16_t* out, int count, double lead, double& first) {
-  if (count <= 0 || audio_ == Audio::Suspended) return false;
-  if (audio_ == Audio::None) {
-    audio_ = Audio::Running;
-    feed_.restart();
-  }
-  auto samples = static_cast<std::size_t>(count);
-  // A block is heard `lead` from now; its last sample must be behind the clock by the margin
-  // for late changes, so the latency covers the largest lead of late plus the block.
-  auto leadSamples = static_cast<std::int64_t>(std::max(lead, 0.0) * kSampleRate / 1000);
-  leadThisSecond_ = std::max(leadThisSecond_, leadSamples);
-  leadSamplesLeft_ -= count;
-  if (leadSamplesLeft_ <= 0) {
-    leadLastSecond_ = leadThisSecond_;
-    leadThisSecond_ = leadSamples;
-    leadSamplesLeft_ = kSampleRate;
-  }
-  feed_.setLatency(std::max(leadThisSecond_, leadLastSecond_) + count + lateMargin_);
-  // Silent for a while: what the feed renders now, behind the clock, is silence too.
-  bool settled =
-      !Synth::audible(divisor_) &&
-      static_cast<std::int64_t>(Synth::sampleAt(now())) >
-          static_cast<std::int64_t>(Synth::sampleAt(silentFrom_)) + feed_.latency() + lateMargin_;
-  Time playAt = Clock::now() + std::chrono::microseconds(std::llround(std::max(lead, 0.0) * 1000));
-  std::int64_t start = feed_.fill(out, samples, settled, playAt);
-  first = static_cast<double>(start);
-  std::int64_t end = start + count;
-  renderedTo_ = std::max(renderedTo_, end);
-  bool quiet = feed_.muted() ||
-               (!Synth::audible(divisor_) &&
-                end > static_cast<std::int64_t>(Synth::sampleAt(silentFrom_)) + Synth::kLookAhead &&
-                !feed_.beeping(end));
-  quietSamples_ = quiet ? quietSamples_ + count : 0;
-  if (quietSamples_ < kQuietBeforeSuspend) return true;
-  audio_ = Audio::Suspended;
-  return false;
-}
-
 void WebHost::setMuted(bool mute) {
-  feed_.setMuted(mute);
+  sound_.setMuted(mute);
   page::setMuted(mute);
-  if (!mute && Synth::audible(divisor_)) resumeSound(now());
+  // A tone under way is heard from now on: the program hands it over when it sleeps again.
+  if (!mute) page::wake();
 }
 
 void WebHost::saveScreenshot(const Frame& shot) {

@@ -9,8 +9,7 @@
 #include "host/live/live_core.h"
 #include "host/live/live_platform.h"
 #include "host/screen/frame_scaler.h"
-#include "host/sound/audio_feed.h"
-#include "host/sound/live_sound.h"
+#include "host/sound/sound_stream.h"
 #include "host/text/spoken_screen.h"
 #include "host/web/dom_keys.h"
 #include "host/web/page_canvas.h"
@@ -19,9 +18,15 @@
 namespace tupix {
 
 // The PC in a browser tab: the display on the page's canvas, keys from the page's keyboard
-// events, the speaker through Web Audio, time from the page's clock. Waiting (LiveCore) yields
-// to the browser until the next moment that matters or the next key, so a page at rest costs
-// nothing. Every browser-facing call goes through the page bridge.
+// events, the speaker through the page's audio worklet, time from the page's clock. Waiting
+// (LiveCore) yields to the browser until the next moment that matters or the next key, so a
+// page at rest costs nothing. Every browser-facing call goes through the page bridge.
+//
+// The speaker's samples go to the page as soon as they are final (SoundStream): while the
+// program sleeps until its next change of its own, nothing changes the sound before that
+// change but what a key makes the program do, at the tick it takes the key. So they go when
+// the program falls asleep, up to that change or a little ahead of the clock, and while a
+// stream is under way the page asks for more as time passes.
 class WebHost : public Host, private LivePlatform {
  public:
   struct Settings {
@@ -37,7 +42,7 @@ class WebHost : public Host, private LivePlatform {
   void start(const Cga& display) override;
   Tick now() const override { return live_.now(); }
   void idle(KeyboardBuffer& keys, Tick until, Tick emptySince) override;
-  void sleepUntil(KeyboardBuffer& keys, Tick tick) override { live_.sleepUntil(keys, tick); }
+  void sleepUntil(KeyboardBuffer& keys, Tick tick) override;
   void trace(Tick tick, std::string_view event) override;
   void speaker(Tick tick, std::uint32_t divisor) override;
   void warn(std::string_view text) override;
@@ -53,10 +58,9 @@ class WebHost : public Host, private LivePlatform {
   bool keyEvent(bool down, const char* code, const char* key, std::uint32_t modifiers, bool repeat);
   // The canvas now has `width` x `height` device pixels.
   void resized(int width, int height);
-  // The audio output wants `count` samples, to be heard `lead` milliseconds from now; `first`
-  // receives the index of the first. False when the output may be suspended: nothing will
-  // sound until the program says so.
-  bool fillAudio(std::int16_t* out, int count, double lead, double& first);
+  // The page has an audio output and asks for the speaker's samples that have become final;
+  // true while a stream is under way (it asks again soon), false when it may rest.
+  bool pumpSound() { return pumpSound(true); }
   void toggleMute() { live_.toggleMute(); }
   void screenshot() { live_.screenshot(); }
   // The text on the screen now (empty before the first screen).
@@ -73,14 +77,16 @@ class WebHost : public Host, private LivePlatform {
   bool canShow() const override { return canvas_.hasSize(); }
   void show(const Frame& frame) override;
   void toggleFullscreen() override;
-  bool muted() const override { return feed_.muted(); }
+  bool muted() const override { return sound_.muted(); }
   void setMuted(bool mute) override;
   void beep() override;
   void saveScreenshot(const Frame& shot) override;
   void copyText(const std::string& text) override;
   std::optional<int> endAsked() override;
 
-  void resumeSound(Tick from);
+  // Hands the page what is final; `askedByPage`: the page has an output (else one is looked for
+  // only while a stream is under way or after the page asked).
+  bool pumpSound(bool askedByPage);
   // Tells the page the screen's text and words when they changed since it was last told.
   void tellScreen(const Cga& cga);
 
@@ -92,22 +98,13 @@ class WebHost : public Host, private LivePlatform {
   std::vector<Typed> typed_;  // keys from the page not yet given to the machine
   bool stopAsked_ = false;
 
-  enum class Audio { None, Running, Suspended };
-  Audio audio_ = Audio::None;
-  LiveSound sound_;
+  SoundStream sound_;
   bool soundPrepared_ = false;
   bool pauseForPaint_ = false;  // the next wait is short: the browser paints the first picture
   bool paintedFirst_ = false;
-  AudioFeed feed_;
-  std::uint32_t divisor_ = 0;  // the speaker's last setting
-  Tick silentFrom_ = 0;        // the tick it last went off
-  std::int64_t quietSamples_ = 0;
-  // The output's lead, the most of this second and of the last: what the latency must cover.
-  std::int64_t leadThisSecond_ = 0;
-  std::int64_t leadLastSecond_ = 0;
-  std::int64_t leadSamplesLeft_ = 0;
-  std::int64_t lateMargin_;      // see kFirstMargin
-  std::int64_t renderedTo_ = 0;  // the samples before it are with the output
+  bool soundOutput_ = true;            // the page took the last block, or has asked since
+  Tick finalUntil_ = 0;                // while the program sleeps: its next change of its own
+  std::vector<std::int16_t> samples_;  // the block being handed over
 
   std::uint64_t waits_ = 0;  // reported to the page with each one's screen
   std::string toldText_;     // the screen's text and words as the page was last told them

@@ -112,9 +112,10 @@ EMSCRIPTEN_KEEPALIVE void tupix_resized(void* host, int width, int height) {
   hostOf(host).resized(width, height);
 }
 
-EMSCRIPTEN_KEEPALIVE int tupix_audio_fill(void* host, std::int16_t* out, int count, double lead,
-                                          double* first) {
-  return hostOf(host).fillAudio(out, count, lead, *first) ? 1 : 0;
+// The page's audio output asks for the speaker's samples that have become final (they come
+// through the bridge's playSamples); 1 while a stream is under way.
+EMSCRIPTEN_KEEPALIVE int tupix_sound_pump(void* host) {
+  return hostOf(host).pumpSound() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void tupix_toggle_mute(void* host) {

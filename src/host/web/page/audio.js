@@ -1,132 +1,193 @@
-// The page's sound: the program's speaker, whose samples the program renders a block at a time,
-// and a DOS module's speaker, whose samples the emulator pushes.
+// The page's sound, played on the audio thread by audio_worklet.js: the program's speaker,
+// whose samples the program renders by index as far as they are final and the page passes on
+// as they come, and a DOS module's speaker, whose samples the emulator pushes.
 
-const kAudioBlock = 512;
+// How far behind the program's clock the program's samples are played, besides the output's
+// own latency (baseLatency + outputLatency): the time a block has to come, late timers of a busy
+// page included.
+const kLeadMs = 35;
+// While a stream is under way, the page takes what has become final this often, so that blocks
+// keep coming while the program sleeps through a long tone.
+const kPumpMs = 10;
+// The output's clock moved against the page's by more than this (an output that skipped ahead as
+// it started, or stalled): the stream is placed again. Its timestamps are steadier than that.
+const kMoveMs = 3;
+// A timestamp older than this is not the output's latest.
+const kStampMs = 50;
+// A module's samples come in the emulator's own blocks, played one after another.
+const kModuleLeadMs = 50;
+const kModuleMostMs = 500;  // never further behind the module than this
+
+const workletUrl = new URL('./audio_worklet.js', import.meta.url);
+
+// An audio context with the speaker's node on it, or an error (a browser without AudioWorklet,
+// a page not served from a secure origin).
+async function openSpeaker(rate, latencyHint, options) {
+  const context = new AudioContext({ sampleRate: rate, latencyHint });
+  try {
+    if (!context.audioWorklet) {
+      throw new Error('the browser plays sound only for a page served over https or from ' +
+                      'this computer');
+    }
+    await context.audioWorklet.addModule(workletUrl);
+    const node = new AudioWorkletNode(context, 'tupix-speaker', {
+      numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1], processorOptions: options });
+    node.connect(context.destination);
+    return { context, node };
+  } catch (error) {
+    context.close();
+    throw error;
+  }
+}
 
 export function createProgramAudio(app) {
-  const audio = { context: null, processor: null, buffer: 0, first: 0, started: false };
+  const audio = { opening: null, context: null, node: null, timer: 0, stream: null };
 
-  // Browsers allow sound only after a gesture: the first key or click starts it.
-  function start() {
-    if (audio.started || !app.Module) return;
-    audio.started = true;
-    audio.buffer = app.Module._malloc(kAudioBlock * 2);
-    audio.first = app.Module._malloc(8);
-    open();
-  }
+  // A stream: `zero` and `started`, the page's times (milliseconds) of the program's sample 0
+  // and of the stream's first; `latency`, behind the program's clock; `from`, the context's time
+  // when it started; `offset`, the frame of sample 0 as the worklet has it (null: none yet).
 
-  function open() {
-    if (audio.context) {
-      audio.context.resume();
-      return;
-    }
-    try {
-      audio.context =
-          new AudioContext({ sampleRate: app.constants.sampleRate, latencyHint: 'interactive' });
-    } catch (error) {
-      app.warn('no sound: ' + error.message);
-      audio.context = null;
-      return;
-    }
+  // The frame of sample 0 by the output's timestamp (what it plays when, on the page's clock):
+  // every sample `latency` behind the program's clock. Null until the output has played since
+  // the stream started: an output that was resumed may skip ahead as it starts.
+  function measuredOffset(stream) {
     const context = audio.context;
-    const Module = app.Module;
-    audio.processor = context.createScriptProcessor(kAudioBlock, 0, 1);
-    audio.processor.onaudioprocess = (event) => {
-      const out = event.outputBuffer.getChannelData(0);
-      if (!app.host || audio.context !== context) {
-        out.fill(0);
-        return;
-      }
-      // When this block will be heard, on the page's clock.
-      const stamp = context.getOutputTimestamp();
-      const now = performance.now();
-      const lead = stamp.performanceTime > 0
-          ? stamp.performanceTime + (event.playbackTime - stamp.contextTime) * 1000 - now
-          : (context.baseLatency + (context.outputLatency || 0)) * 1000;
-      const keep = Module._tupix_audio_fill(app.host, audio.buffer, out.length, lead, audio.first);
-      const samples = new Int16Array(Module.HEAPU8.buffer, audio.buffer, out.length);
-      for (let i = 0; i < out.length; ++i) out[i] = samples[i] / 32768;
-      if (keep && app.probe) {
-        app.probe.audioBlock(new Float64Array(Module.HEAPU8.buffer, audio.first, 1)[0], lead,
-                             samples);
-      }
-      if (!keep) close();
-    };
-    audio.processor.connect(context.destination);
+    const { contextTime, performanceTime } = context.getOutputTimestamp();
+    if (context.state !== 'running' || !(contextTime > stream.from) ||
+        !(performance.now() - performanceTime < kStampMs)) {
+      return null;
+    }
+    return offsetFrom(stream, contextTime, performanceTime);
   }
 
-  function close() {
-    if (!audio.context) return;
-    audio.processor.disconnect();
-    audio.context.close();
-    audio.context = null;
-    audio.processor = null;
+  // The same by the context's clock and the latency the output says it has.
+  function estimatedOffset(stream) {
+    const context = audio.context;
+    const latency = (context.baseLatency + (context.outputLatency || 0)) * 1000;
+    return offsetFrom(stream, context.currentTime, performance.now() + latency);
+  }
+
+  // The stream's offset when it is to be given to the worklet with the next block: the worklet
+  // holds a stream until it has its place, and moves it when the output's clock moves. An
+  // output that has said nothing of itself by the time the stream's first sample is half its
+  // lead behind is taken at its word.
+  function placing(stream) {
+    let offset = measuredOffset(stream);
+    if (offset === null && stream.offset === null &&
+        performance.now() - stream.started > kLeadMs / 2) {
+      offset = estimatedOffset(stream);
+    }
+    if (offset === null) return undefined;
+    const moved = kMoveMs * audio.context.sampleRate / 1000;
+    if (stream.offset !== null && Math.abs(offset - stream.offset) <= moved) return undefined;
+    stream.offset = offset;
+    return offset;
+  }
+
+  function offsetFrom(stream, contextTime, performanceTime) {
+    return Math.round((contextTime + (stream.zero + stream.latency - performanceTime) / 1000) *
+                      audio.context.sampleRate);
+  }
+
+  // Browsers allow sound only after a gesture: the first key or click opens the output.
+  function start() {
+    if (audio.opening || !app.Module) return;
+    const rate = app.constants.sampleRate;
+    // The shortest buffer the browser has: its latency is the listener's.
+    audio.opening = openSpeaker(rate, 0, { queued: false })
+        .then(({ context, node }) => {
+          audio.context = context;
+          audio.node = node;
+          node.port.onmessage = (event) => {
+            if (app.probe) app.probe.audioReport(event.data, context);
+          };
+          // A sound under way starts now; none, and the output rests until one does.
+          pump();
+          if (!audio.timer) context.suspend();
+        }, (error) => app.warn('no sound: ' + error.message));
+  }
+
+  function pump() {
+    if (app.host && app.Module._tupix_sound_pump(app.host)) return;
+    rest();
+  }
+
+  // No stream: no timer, and the audio thread stops.
+  function rest() {
+    if (!audio.timer) return;
+    clearInterval(audio.timer);
+    audio.timer = 0;
+    audio.context.suspend();
+    if (app.probe) app.probe.audioRested();
   }
 
   return {
     start,
-    // A suspended audio context still costs the browser's audio processes as much as a
-    // running one: silence closes it, and sound makes a new one (the page has had its gesture).
-    resume() {
-      if (audio.started) open();
+    // Samples of the program's speaker: `count` 16-bit samples at `pointer` in the program's
+    // memory, the first of them at sample index `first`, due on the program's clock `age`
+    // milliseconds ago; `start` begins a stream. False when there is no output to take them.
+    play(first, pointer, count, age, start) {
+      if (!audio.node) return false;
+      const given = new Int16Array(app.Module.HEAPU8.buffer, pointer, count);
+      const samples = new Float32Array(count);
+      for (let i = 0; i < count; ++i) samples[i] = given[i] / 32768;
+      const context = audio.context;
+      if (start || !audio.stream) {
+        context.resume();
+        const zero = performance.now() - age - first * 1000 / context.sampleRate;
+        audio.stream = {
+          zero,
+          started: zero + first * 1000 / context.sampleRate,
+          latency: kLeadMs + (context.baseLatency + (context.outputLatency || 0)) * 1000,
+          from: context.currentTime,
+          offset: null,
+        };
+      }
+      const block = { first, samples, start, offset: placing(audio.stream) };
+      if (app.probe) app.probe.audioBlock(first, kLeadMs, given, block.offset);
+      audio.node.port.postMessage(block, [samples.buffer]);
+      if (!audio.timer) audio.timer = setInterval(pump, kPumpMs);
+      return true;
     },
-    // After a key: a context the browser made wait for a gesture may start now.
-    keyPressed() {
-      start();
-      if (audio.context && audio.context.state === 'suspended') audio.context.resume();
-    },
-    close,
+    keyPressed: start,
+    // The run is over: its stream with it.
+    stop: rest,
     state: () => (audio.context ? audio.context.state : 'none'),
   };
 }
 
-// A DOS module's speaker: the emulator pushes blocks of samples, played in turn.
+// A DOS module's speaker: the emulator pushes blocks of samples, played in turn on a context of
+// the emulator's rate, closed with the module.
 export class ModuleAudio {
   constructor(rate, warn) {
-    this.queue = [];
-    this.offset = 0;
-    try {
-      this.context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
-    } catch (error) {
-      warn('no sound: ' + error.message);
-      this.context = null;
-      return;
-    }
-    this.node = this.context.createScriptProcessor(1024, 0, 1);
-    this.node.onaudioprocess = (event) => {
-      const out = event.outputBuffer.getChannelData(0);
-      let at = 0;
-      while (at < out.length && this.queue.length) {
-        const block = this.queue[0];
-        const n = Math.min(out.length - at, block.length - this.offset);
-        out.set(block.subarray(this.offset, this.offset + n), at);
-        at += n;
-        this.offset += n;
-        if (this.offset === block.length) {
-          this.queue.shift();
-          this.offset = 0;
-        }
+    this.open = null;
+    this.waiting = [];  // blocks pushed while the output opens
+    this.closed = false;
+    const options = { lead: Math.round(rate * kModuleLeadMs / 1000),
+                      most: Math.round(rate * kModuleMostMs / 1000), queued: true };
+    openSpeaker(rate, 'interactive', options).then((speaker) => {
+      if (this.closed) {
+        speaker.context.close();
+        return;
       }
-      out.fill(0, at);
-    };
-    this.node.connect(this.context.destination);
+      this.open = speaker;
+      for (const samples of this.waiting) this.push(samples);
+      this.waiting = null;
+    }, (error) => {
+      warn('no sound: ' + error.message);
+      this.waiting = null;
+    });
   }
 
   push(samples) {
-    if (!this.context) return;
-    this.queue.push(samples);
-    // Never more than half a second behind the module.
-    let queued = this.queue.reduce((sum, block) => sum + block.length, -this.offset);
-    while (queued > this.context.sampleRate / 2 && this.queue.length > 1) {
-      queued -= this.queue.shift().length - this.offset;
-      this.offset = 0;
-    }
+    // A copy goes to the audio thread: the emulator's array stays its own.
+    if (this.open) this.open.node.port.postMessage({ samples });
+    else if (this.waiting && !this.closed) this.waiting.push(samples);
   }
 
   close() {
-    if (!this.context) return;
-    this.node.disconnect();
-    this.context.close();
-    this.context = null;
+    this.closed = true;
+    if (this.open) this.open.context.close();
+    this.open = null;
   }
 }

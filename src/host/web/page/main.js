@@ -144,7 +144,7 @@ const page = {
   },
 
   warn: app.warn,
-  resumeAudio: () => audio.resume(),
+  playSamples: (first, samples, count, age, start) => audio.play(first, samples, count, age, start),
   toggleFullscreen: screen.toggleFullscreen,
   setMuted: (value) => controls.setMuted(value),
   saveScreenshot: screen.saveScreenshot,
@@ -157,7 +157,7 @@ const page = {
   detach() {
     app.host = 0;
     page.wakeUp = null;
-    audio.close();
+    audio.stop();
   },
 
   // Called from inside the run, which is still on the stack: a new run starts only once

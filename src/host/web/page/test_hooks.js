@@ -4,6 +4,7 @@
 export function createProbe(app) {
   const test = { runs: 0, events: [], shots: {}, ended: null, audio: [], warnings: [],
                  firstDraw: null, keyAt: null, lastKeyAt: null, keyToDraw: [], waits: 0,
+                 audioReports: [], audioRests: 0,
                  module: null, moduleSession: null, changes: [],
                  screenText: '', announcements: [], copied: [],
                  audioState: () => app.audio.state() };
@@ -19,6 +20,7 @@ export function createProbe(app) {
       test.events.length = 0;
       test.shots = {};
       test.audio.length = 0;
+      test.audioReports.length = 0;
     },
     waited() {
       test.waits += 1;
@@ -53,8 +55,22 @@ export function createProbe(app) {
     ended(end) {
       test.ended = end;
     },
-    audioBlock(first, lead, samples) {
-      test.audio.push({ first, lead, samples: Array.from(samples) });
+    // The program's samples as given to the audio worklet (`lead`: how far behind the program's
+    // clock they play, in milliseconds, besides the output's latency; `offset`: where they play
+    // from this block on, when it moves: sample i at the context's frame i + offset), when they
+    // were given, and what the worklet said it did with them, with the context's clocks then.
+    audioBlock(first, lead, samples, offset) {
+      test.audio.push({ first, lead, samples: Array.from(samples), offset, at: performance.now() });
+    },
+    audioReport(report, context) {
+      const stamp = context.getOutputTimestamp();
+      test.audioReports.push(Object.assign({
+        at: performance.now(), currentTime: context.currentTime, contextTime: stamp.contextTime,
+        performanceTime: stamp.performanceTime, baseLatency: context.baseLatency,
+        outputLatency: context.outputLatency || 0, sampleRate: context.sampleRate }, report));
+    },
+    audioRested() {
+      test.audioRests += 1;
     },
     changes(kept) {
       test.changes = kept.map(({ path, bytes }) => ({ path, size: bytes ? bytes.length : null }));
