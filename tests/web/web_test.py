@@ -451,13 +451,14 @@ class ScreenWords(PageTest):
     def test_a_page_and_the_menus_choices_are_told_once_each(self):
         self.open_page()
         self.wait_shown(1)
+        self.wait_announced("Press + to advance page")
         self.browser.key("+")
         self.wait_shown(2)
-        self.wait_announced("DIRECTIONS")
+        self.wait_announced("Welcome!")
         spoken, words = self.browser.evaluate(
             "[document.getElementById('spoken').textContent,"
             " document.getElementById('screen-words').textContent]")
-        self.assertIn("Press + to advance page", spoken)
+        self.assertIn("everything is made of tiny particles called atoms", spoken)
         texts = self.accessible_texts()
         self.assertIn(spoken, texts)
         self.assertIn(words, texts)
