@@ -96,7 +96,9 @@ def first_picture(server, runs=7):
     """The first picture after navigation on a first visit (a fresh browser) and on the second
     visit of the same browser, once the first has settled; medians of `runs` browsers."""
     worker = os.path.exists(os.path.join(WEB, "service_worker.js"))
-    files = sum(len(names) for _, _, names in os.walk(WEB)) - (1 if worker else 0)
+    # The worker keeps every file of the page but itself and the source maps.
+    files = sum(1 for _, _, names in os.walk(WEB) for name in names
+                if not name.endswith(".map")) - (1 if worker else 0)
     settled = SETTLED % ("true" if worker else "false", files)
     firsts, seconds = [], []
     for _ in range(runs):

@@ -38,17 +38,20 @@ void SoundStream::setMuted(bool muted) {
   waiting_ = false;
 }
 
-std::optional<SoundStream::Block> SoundStream::next(Tick until, std::vector<std::int16_t>& out) {
+std::optional<SoundStream::Block> SoundStream::next(Tick now, Tick until,
+                                                    std::vector<std::int16_t>& out) {
   const auto end = static_cast<std::int64_t>(Synth::finalBefore(until));
   bool starting = false;
   if (!live_) {
     // A sound that started a while before (sound turned on again, an output that has just
-    // come) is joined where it is now.
-    bool whole = waiting_ && soundFrom_ >= end - kLateStart;
+    // come) is joined where it is now. Judged by the clock, not by `until`: a program a little
+    // late, asked ahead of the clock, still has its tone's start heard.
+    const auto present = std::min(static_cast<std::int64_t>(Synth::finalBefore(now)), end);
+    bool whole = waiting_ && soundFrom_ >= present - kLateStart;
     waiting_ = false;
     if (muted_ || !(whole || Synth::audible(divisor_) || beep_.soundsAt(end))) return std::nullopt;
     live_ = starting = true;
-    renderedTo_ = std::max(renderedTo_, whole ? soundFrom_ : end);
+    renderedTo_ = std::max(renderedTo_, whole ? soundFrom_ : present);
   }
   Block block{renderedTo_, starting};
   auto count = static_cast<std::size_t>(std::max<std::int64_t>(end - renderedTo_, 0));

@@ -42,10 +42,11 @@ class SoundStream {
 
   // The samples that are final once every change before `until` is known, from where the last
   // block ended (into `out`, resized to them); nothing when no stream is under way and no sound
-  // starts one. A stream starts at the start of the sound that starts it (even one that has
-  // ended since), unless that lies more than kLateStart samples before the samples final at
-  // `until` (sound on again, an output that has just come): then where the sound is then.
-  std::optional<Block> next(Tick until, std::vector<std::int16_t>& out);
+  // starts one. `now` is the clock, which `until` may be ahead of. A stream starts at the start
+  // of the sound that starts it (even one that has ended since), unless that lies more than
+  // kLateStart samples before `now` (sound on again, an output that has just come): then where
+  // the sound is now.
+  std::optional<Block> next(Tick now, Tick until, std::vector<std::int16_t>& out);
   // Whether a stream is under way: the output should ask again soon.
   bool live() const { return live_; }
   // The output did not take the last block (it has none): the stream ends; the next one

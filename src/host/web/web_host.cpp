@@ -83,7 +83,7 @@ bool WebHost::pumpSound(bool askedByPage) {
   if (!soundOutput_) return false;
   Tick ahead = durationToTicks(kSoundAhead);
   std::optional<SoundStream::Block> block =
-      sound_.next(std::min(now() + ahead, finalUntil_), samples_);
+      sound_.next(now(), std::min(now() + ahead, finalUntil_), samples_);
   if (!block) return sound_.live();
   // How long ago the first sample was due: the page places the stream by it.
   double age =

@@ -42,7 +42,7 @@ Streamed stream(SoundStream& sound, const std::vector<Tick>& asks) {
       ++change;
     }
     Tick until = change < kTune.size() ? std::min(ask, kTune[change].first) : ask;
-    std::optional<SoundStream::Block> block = sound.next(until, out);
+    std::optional<SoundStream::Block> block = sound.next(until, until, out);
     if (!block) continue;
     got.blocks.push_back(*block);
     got.counts.push_back(out.size());
@@ -75,19 +75,19 @@ TEST(SoundStream, BlocksFollowEachOtherAndAreTheSoundFilesSamples) {
 TEST(SoundStream, AStreamEndsAfterASecondOfSilenceAndTheNextSoundStartsAnother) {
   SoundStream sound;
   std::vector<std::int16_t> out;
-  EXPECT_FALSE(sound.next(5, out)) << "no sound, no stream";
+  EXPECT_FALSE(sound.next(5, 5, out)) << "no sound, no stream";
   sound.speaker(10, 2281);
-  ASSERT_TRUE(sound.next(11, out));
+  ASSERT_TRUE(sound.next(11, 11, out));
   sound.speaker(40, 0);
-  ASSERT_TRUE(sound.next(40, out));
+  ASSERT_TRUE(sound.next(40, 40, out));
   const Tick second = 1193180 / 2048 + 1;
-  sound.next(40 + second - 2, out);
+  sound.next(40 + second - 2, 40 + second - 2, out);
   EXPECT_TRUE(sound.live()) << "a rest in a tune keeps the stream";
-  sound.next(40 + second + 1, out);
+  sound.next(40 + second + 1, 40 + second + 1, out);
   EXPECT_FALSE(sound.live());
-  EXPECT_FALSE(sound.next(40 + second + 10, out));
+  EXPECT_FALSE(sound.next(40 + second + 10, 40 + second + 10, out));
   sound.speaker(2000, 1521);
-  std::optional<SoundStream::Block> again = sound.next(2001, out);
+  std::optional<SoundStream::Block> again = sound.next(2001, 2001, out);
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->start);
   EXPECT_EQ(again->first, std::int64_t(Synth::finalBefore(2000)));
@@ -102,6 +102,7 @@ TEST(SoundStream, WhereAStreamStartsAndWhatItCarries) {
     std::vector<std::pair<Tick, int>> changes;  // divisors, or the keyboard's beep
     Tick askedAt;
     std::int64_t first;  // -1: no stream
+    Tick ahead = 0;      // the samples asked for reach this far past the clock
   } cases[] = {
       {"a tone, the program on time", false, {{10, 2281}}, 11, at(10)},
       {"a tone, the program a little late: heard whole", false, {{10, 2281}}, 30, at(10)},
@@ -110,7 +111,19 @@ TEST(SoundStream, WhereAStreamStartsAndWhatItCarries) {
        {{10, 2281}, {25, 0}},
        30,
        at(10)},
+      {"a tone, the program a little late, asked ahead of the clock: heard whole",
+       false,
+       {{10, 2281}},
+       20,
+       at(10),
+       29},
       {"a tone that started long before: joined now", false, {{10, 2281}}, 110, at(110)},
+      {"a tone that started long before, asked ahead of the clock: joined now",
+       false,
+       {{10, 2281}},
+       110,
+       at(110),
+       29},
       {"a tone over long before: none", false, {{10, 2281}, {25, 0}}, 110, -1},
       {"muted", true, {{10, 2281}}, 11, -1},
       {"the beep", false, {{10, kBeep}}, 11, std::int64_t(Synth::sampleAt(10))},
@@ -125,14 +138,15 @@ TEST(SoundStream, WhereAStreamStartsAndWhatItCarries) {
         sound.speaker(tick, static_cast<std::uint32_t>(divisor));
     }
     std::vector<std::int16_t> out;
-    std::optional<SoundStream::Block> block = sound.next(c.askedAt, out);
+    const Tick until = c.askedAt + c.ahead;
+    std::optional<SoundStream::Block> block = sound.next(c.askedAt, until, out);
     EXPECT_EQ(block ? block->first : -1, c.first) << c.what;
     if (!block) continue;
     EXPECT_TRUE(block->start) << c.what;
-    EXPECT_EQ(block->first + std::int64_t(out.size()), at(c.askedAt)) << c.what;
+    EXPECT_EQ(block->first + std::int64_t(out.size()), at(until)) << c.what;
     // What it carries, with the next block: the tone or the beep.
     std::vector<std::int16_t> more;
-    sound.next(c.askedAt + 5, more);
+    sound.next(until + 5, until + 5, more);
     out.insert(out.end(), more.begin(), more.end());
     int peak = 0;
     for (std::int16_t v : out) peak = std::max(peak, std::abs(int{v}));
@@ -144,11 +158,11 @@ TEST(SoundStream, TheBeepIsWholeWhereTheSamplesOfItsTickHaveGone) {
   SoundStream sound;
   std::vector<std::int16_t> out;
   sound.speaker(10, 2281);
-  ASSERT_TRUE(sound.next(11, out));
+  ASSERT_TRUE(sound.next(11, 11, out));
   sound.speaker(20, 0);
-  ASSERT_TRUE(sound.next(100, out));  // the silence after the tone, ahead of the clock
+  ASSERT_TRUE(sound.next(20, 100, out));  // the silence after the tone, ahead of the clock
   sound.beep(50);
-  std::optional<SoundStream::Block> block = sound.next(110, out);
+  std::optional<SoundStream::Block> block = sound.next(110, 110, out);
   ASSERT_TRUE(block);
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(std::abs(int{out[0]}), 6000);
@@ -158,12 +172,12 @@ TEST(SoundStream, MutingEndsTheStreamAndSoundOnAgainJoinsTheToneWhereItIs) {
   SoundStream sound;
   std::vector<std::int16_t> out;
   sound.speaker(10, 2281);
-  ASSERT_TRUE(sound.next(20, out));
+  ASSERT_TRUE(sound.next(20, 20, out));
   sound.setMuted(true);
   EXPECT_FALSE(sound.live());
-  EXPECT_FALSE(sound.next(30, out));
+  EXPECT_FALSE(sound.next(30, 30, out));
   sound.setMuted(false);
-  std::optional<SoundStream::Block> again = sound.next(300, out);
+  std::optional<SoundStream::Block> again = sound.next(300, 300, out);
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->start);
   EXPECT_EQ(again->first, std::int64_t(Synth::finalBefore(300)));
