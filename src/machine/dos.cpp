@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <fstream>
+#include <cstdio>
 #include <vector>
 
 namespace tupix {
@@ -61,10 +61,13 @@ DosName parseDosName(std::string_view text) {
 
 ProgramFile inspectProgram(const std::filesystem::path& path) {
   ProgramFile result;
-  std::ifstream in(path, std::ios::binary);
+  // C's files, not streams: streams would bring their locales into the page's program.
   std::array<unsigned char, 28> header{};
-  in.read(reinterpret_cast<char*>(header.data()), header.size());
-  std::size_t got = static_cast<std::size_t>(in.gcount());
+  std::size_t got = 0;
+  if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+    got = std::fread(header.data(), 1, header.size(), in);
+    std::fclose(in);
+  }
   std::error_code error;
   std::uintmax_t fileSize = std::filesystem::file_size(path, error);
   if (error) fileSize = got;
