@@ -1,6 +1,8 @@
 // The courseware's words for people who cannot see the picture: what the screen says, in the
 // page's accessibility tree and, as it changes, spoken by a screen reader through a live region.
 // The program reads them off its screen (the text, a picture's labels, the menu's chosen entry).
+// The words are not the focused canvas's description: a screen reader speaks a change of that
+// too, and so said each page twice (Orca did).
 
 const kCanvasLabel = 'The courseware\'s screen';
 
