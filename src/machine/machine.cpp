@@ -25,7 +25,13 @@ void Machine::polledEmpty() {
   // its work (the animation looks once between frames); only polling again with nothing done
   // in between is waiting, where time may pass.
   catchUp();
-  host_.idle(keyboard, fresh ? now() : nextSelfChange(), emptySince_);
+  if (fresh) {
+    host_.idle(keyboard, now(), emptySince_);
+    return;
+  }
+  Tick until = nextSelfChange();
+  host_.idle(keyboard, until, emptySince_);
+  resumedFrom(until);
 }
 
 void Machine::polledKey() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -57,6 +58,12 @@ class Machine {
   void polledEmpty();
   void polledKey();
 
+  // The program's own work takes no time: it began where the program last came back from a
+  // wait for `target`, at `target` itself when the host woke it late. A live host's lateness
+  // (a busy browser, a loaded machine) so never counts as the program's.
+  void resumedFrom(Tick target) { workStart_ = std::min(now(), target); }
+  Tick workStart() const { return workStart_; }
+
  private:
   Host& host_;
   std::string traceText_;  // reused by every event
@@ -64,6 +71,7 @@ class Machine {
   bool keySincePoll_ = false;
   bool inEmptyRun_ = false;
   Tick emptySince_ = 0;
+  Tick workStart_ = 0;
 };
 
 }  // namespace tupix

@@ -29,8 +29,10 @@ void ToneSequencer::catchUp(Tick now) {
       startNext(end_);
     else if (callerWaiting_)
       held_ = true;
-    else
+    else {
+      ranOut_ = end_;
       stop(end_);
+    }
   }
 }
 
@@ -62,7 +64,9 @@ void ToneSequencer::stop(Tick at) {
 }
 
 void ToneSequencer::waitForToneEnd() {
-  machine_.host().sleepUntil(machine_.keyboard, end_);
+  const Tick target = end_;
+  machine_.host().sleepUntil(machine_.keyboard, target);
+  machine_.resumedFrom(target);
   catchUp(machine_.now());
 }
 
@@ -80,14 +84,22 @@ void ToneSequencer::startTone(Tone tone, MusicMode mode) {
   queue_[(head_ + count_) % kQueueSize] = tone;
   ++count_;
   // A caller that waited starts its tone at the tick the previous one ran out, however late
-  // the host woke it.
-  if (!active_ || held_) startNext(held_ ? end_ : machine_.now());
+  // the host woke it; so does one whose work since its last wait began before the queue ran
+  // dry (its work takes no time, however long the host took over it).
+  if (held_) {
+    startNext(end_);
+  } else if (!active_) {
+    const bool dryDuringWork = ranOut_ && *ranOut_ >= machine_.workStart();
+    startNext(dryDuringWork ? *ranOut_ : machine_.now());
+  }
+  ranOut_.reset();
   callerWaiting_ = false;
 }
 
 void ToneSequencer::stopAll() {
   catchUp(machine_.now());
   callerWaiting_ = false;
+  ranOut_.reset();
   if (active_) stop(machine_.now());
   head_ = 0;
   count_ = 0;

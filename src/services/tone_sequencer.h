@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 #include "machine/machine.h"
 #include "services/music_rules.h"
@@ -49,6 +50,7 @@ class ToneSequencer : private TickHandler {
   Tick end_ = 0;                // where the sounding tone runs out
   bool callerWaiting_ = false;  // a foreground caller waits to start the next tone
   bool held_ = false;           // the tone ran out at end_; kept on for the waiting caller
+  std::optional<Tick> ranOut_;  // where the queue last ran dry with nobody waiting
 };
 
 }  // namespace tupix

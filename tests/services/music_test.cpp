@@ -304,6 +304,17 @@ TEST(ToneSequencer, RestAfterAStaccatoNoteStartsWhenItsSilenceEnds) {
   }
 }
 
+// The program's work takes no time: a host that wakes it late from a tone's end (a busy page)
+// does not move the tones it plays after its work, though the queue ran dry meanwhile.
+TEST(ToneSequencer, AHostWakingLateMovesNoTone) {
+  ProgramRun run;
+  run.host.wakeLate = 30;
+  run.cw.music.play("t220msl8o3c");
+  EXPECT_EQ(run.machine.now(), 89u) << "woken 30 ticks after the note's end";
+  run.cw.music.play("p8");
+  EXPECT_EQ(tonesSince(run), (std::vector<std::string>{"0 523 59", "59 0 19", "78 0 79"}));
+}
+
 // The keyboard wait stops at every tone end: the idle limit counts from the first empty poll,
 // and the run ends there with nothing sounding.
 TEST(ToneSequencer, IdleWaitStopsAtTheToneEnd) {

@@ -55,6 +55,12 @@ class TracingHost : public HeadlessHost {
   void trace(Tick tick, std::string_view event) override;
   void warn(std::string_view text) override { warnings.emplace_back(text); }
   void speaker(Tick tick, std::uint32_t divisor) override;
+  // The next wait for a tone's end wakes `wakeLate` ticks after it, as a busy live host does.
+  void sleepUntil(KeyboardBuffer& keys, Tick tick) override {
+    HeadlessHost::sleepUntil(keys, tick + wakeLate);
+    wakeLate = 0;
+  }
+  Tick wakeLate = 0;
 
   // Trace events without their ticks.
   std::vector<std::string> events() const;
