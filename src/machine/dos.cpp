@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace tupix {
@@ -59,14 +60,22 @@ DosName parseDosName(std::string_view text) {
   return result;
 }
 
+std::optional<std::vector<std::uint8_t>> readFileStart(const std::filesystem::path& path,
+                                                       std::size_t most) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes(most);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in.get()));
+  return bytes;
+}
+
 ProgramFile inspectProgram(const std::filesystem::path& path) {
   ProgramFile result;
-  // C's files, not streams: streams would bring their locales into the page's program.
   std::array<unsigned char, 28> header{};
   std::size_t got = 0;
-  if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
-    got = std::fread(header.data(), 1, header.size(), in);
-    std::fclose(in);
+  if (std::optional<std::vector<std::uint8_t>> start = readFileStart(path, header.size())) {
+    got = start->size();
+    std::copy(start->begin(), start->end(), header.begin());
   }
   std::error_code error;
   std::uintmax_t fileSize = std::filesystem::file_size(path, error);

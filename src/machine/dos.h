@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tupix {
 
@@ -35,6 +36,11 @@ struct ProgramFile {
   bool truncated = false;           // DosExe: the file is shorter than its header states
 };
 ProgramFile inspectProgram(const std::filesystem::path& path);
+
+// The first `most` bytes of a file (fewer where it is shorter); nothing when it cannot be
+// opened. Read with C's files, not streams: streams bring their locales into the page's program.
+std::optional<std::vector<std::uint8_t>> readFileStart(const std::filesystem::path& path,
+                                                       std::size_t most);
 
 // The disk as DOS shows it to this program: one drive, C, whose current directory is the
 // directory the program was started in. Files are opened by name, letter case ignored.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "flow/menu.h"
@@ -69,12 +69,11 @@ FileVerdict checkPictureFile(const fs::path& folder, const PictureFileSlot& slot
   const fs::path path = folder / verdict.onDisk;
   std::error_code problem;
   const std::uintmax_t size = fs::file_size(path, problem);
-  // C's files, not streams: streams would bring their locales into the page's program.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (problem || !in) return damaged(verdict, "it cannot be read", ErrorCode::DiskMediaError);
   // What the program reads of it, at most: the header, the largest Length and a record more.
-  std::vector<std::uint8_t> file(kPictureHeaderBytes + slot.capacity + kRecordBytes);
-  file.resize(std::fread(file.data(), 1, file.size(), in.get()));
+  std::optional<std::vector<std::uint8_t>> start =
+      readFileStart(path, kPictureHeaderBytes + slot.capacity + kRecordBytes);
+  if (problem || !start) return damaged(verdict, "it cannot be read", ErrorCode::DiskMediaError);
+  const std::vector<std::uint8_t>& file = *start;
   const std::size_t length =
       file.size() >= kPictureHeaderBytes ? static_cast<std::size_t>(file[5] | file[6] << 8) : 0;
   std::vector<std::uint8_t> image;

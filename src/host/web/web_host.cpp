@@ -81,9 +81,9 @@ void WebHost::speaker(Tick tick, std::uint32_t divisor) {
 bool WebHost::pumpSound(bool askedByPage) {
   if (askedByPage) soundOutput_ = true;
   if (!soundOutput_) return false;
-  Tick ahead = durationToTicks(kSoundAhead);
+  const Tick clock = now();
   std::optional<SoundStream::Block> block =
-      sound_.next(now(), std::min(now() + ahead, finalUntil_), samples_);
+      sound_.next(clock, std::min(clock + durationToTicks(kSoundAhead), finalUntil_), samples_);
   if (!block) return sound_.live();
   // How long ago the first sample was due: the page places the stream by it.
   double age =
